@@ -1,0 +1,11 @@
+// Wrapping the host's BlockFile into the document's CharFile, and handing it back.
+#include "interface/output.h"
+
+extern "C" void VwLocalUp(BlockFile *file, CharFile **charFile, SamProc *context) {
+  *charFile = VwBlockToChar(file);
+  samna::out::resetTable(context);
+}
+
+extern "C" void VwLocalDown(CharFile *charFile, BlockFile **file, SamProc * /*context*/) {
+  *file = charFile != nullptr ? VwCharToBlock(charFile) : nullptr;
+}

@@ -1,0 +1,6 @@
+// VwSamOverlayId: the filter's identity, read directly by hosts.
+#include "samna/samna.h"
+
+extern "C" const OverlayEntry VwSamOverlayId[10] = {
+    {1011, 120, "Samna"},
+};

@@ -1,0 +1,55 @@
+// The character codes of a text line and what each produces.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace samna::text {
+
+enum class CharAction : uint8_t {
+  kPrint,          // SoChar(code), unless the attribute byte says the character is ignored
+  kSpace,          // SoChar(32)
+  kSpecial,        // SoSpecial(a, b)
+  kNothing,        // no output
+  kParagraphEnd,   // SetIndents, SoIndents when changed, SoBreak(1, 0)
+  kLeadingIndent,  // counts towards the paragraph's indents at the start of a line
+  kShorten,        // SoChar(32), and the line's remaining count is cut
+  kNoJoin,         // SoSpecial(196, 6); the line is not joined to the next by a space
+};
+
+struct CharRule {
+  CharAction action = CharAction::kPrint;
+  bool advancesColumn = true;
+  bool clearsLineStart = true;
+  int16_t a = 0;  // SoSpecial arguments
+  int16_t b = 0;
+};
+
+inline constexpr int32_t kParagraphCode = 17;
+inline constexpr int32_t kShortenCode = 208;
+inline constexpr int32_t kSpaceCode = 32;
+
+constexpr std::array<CharRule, 256> makeCharTable() {
+  std::array<CharRule, 256> t{};
+  const CharRule space{CharAction::kSpace, true, true, 0, 0};
+  t[0] = space;
+  t[1] = space;
+  t[17] = {CharAction::kParagraphEnd, false, true, 0, 0};
+  t[26] = {CharAction::kSpecial, true, true, 1, 1};
+  t[27] = {CharAction::kNothing, false, true, 0, 0};
+  t[32] = space;
+  t[35] = {CharAction::kSpecial, false, false, 8, 1};
+  t[94] = space;
+  t[159] = {CharAction::kNothing, false, false, 0, 0};
+  t[175] = {CharAction::kLeadingIndent, false, false, 0, 0};
+  t[196] = {CharAction::kNoJoin, false, true, 196, 6};
+  t[208] = {CharAction::kShorten, true, true, 0, 0};
+  t[209] = space;
+  t[249] = {CharAction::kSpecial, false, true, 6, 1};
+  t[250] = {CharAction::kLeadingIndent, false, false, 0, 0};
+  return t;
+}
+
+inline constexpr std::array<CharRule, 256> kCharTable = makeCharTable();
+
+}  // namespace samna::text
