@@ -1,7 +1,5 @@
 // The record scanner: stray bytes dropped, body start and rulers taken in, other records
 // skipped, and the header of the next text line parsed.
-#include <algorithm>
-#include <cstring>
 
 #include "interface/output.h"
 #include "text/records.h"
