@@ -4,101 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <utility>
+#include <ostream>
 #include <vector>
 
-#include "input/charfile.h"
-#include "samna_host/memory_block.h"
+#include "traced_file.h"
 
 namespace samna::test {
 namespace {
 
 using host::MemoryFile;
-
-std::vector<uint8_t> numbered(size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
-  return bytes;
-}
-
-// A BlockFile that passes reads, seeks and tells on to a MemoryFile and writes it into a log, one line a
-// call: "tell -> 1000", "seek 0 0 -> ok", "read 2048 -> 2048", with "error" for a failure.
-// `readFault`, when not 0, makes the next read store `readFaultCount` and answer that value.
-class TracedFile {
- public:
-  explicit TracedFile(std::vector<uint8_t> bytes) : memory(std::move(bytes)) {
-    handle_.ops.read = read;
-    handle_.ops.seek = seek;
-    handle_.ops.tell = tell;
-    handle_.self = this;
-  }
-  TracedFile(const TracedFile &) = delete;
-  TracedFile &operator=(const TracedFile &) = delete;
-
-  BlockFile *file() { return &handle_.ops; }
-  std::string calls() { return std::exchange(log_, {}); }
-
-  MemoryFile memory;
-  int32_t readFault = 0;
-  uint32_t readFaultCount = 0;
-
- private:
-  struct Handle {
-    BlockFile ops;
-    TracedFile *self;
-  };
-  static TracedFile *of(BlockFile *file) { return reinterpret_cast<Handle *>(file)->self; }
-  BlockFile *inner() { return memory.file(); }
-
-  static int32_t read(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got) {
-    TracedFile *t = of(file);
-    int32_t result = std::exchange(t->readFault, 0);
-    if (result != 0) {
-      *got = t->readFaultCount;
-    } else {
-      result = t->inner()->read(t->inner(), buffer, wanted, got);
-    }
-    t->log_ += "read " + std::to_string(wanted) + " -> " +
-               (result == 0 ? std::to_string(*got) : "error") + "\n";
-    return result;
-  }
-  static int32_t seek(BlockFile *file, uint32_t whence, int32_t offset) {
-    TracedFile *t = of(file);
-    const int32_t result = t->inner()->seek(t->inner(), whence, offset);
-    t->log_ += "seek " + std::to_string(whence) + " " + std::to_string(offset) + " -> " +
-               (result == 0 ? "ok" : "error") + "\n";
-    return result;
-  }
-  static int32_t tell(BlockFile *file, uint32_t *position) {
-    TracedFile *t = of(file);
-    const int32_t result = t->inner()->tell(t->inner(), position);
-    t->log_ += "tell -> " + (result == 0 ? std::to_string(*position) : std::string("error")) + "\n";
-    return result;
-  }
-
-  Handle handle_{};
-  std::string log_;
-};
-
-// A CharFile over a traced file, released (not closed) at the end of the test.
-struct Buffered {
-  explicit Buffered(std::vector<uint8_t> bytes) : traced(std::move(bytes)), f(VwBlockToChar(traced.file())) {}
-  ~Buffered() { VwCharToBlock(f); }
-  Buffered(const Buffered &) = delete;
-  Buffered &operator=(const Buffered &) = delete;
-
-  // Takes n bytes and checks that they are the file's bytes from `from` on.
-  void expectBytes(uint32_t from, uint32_t n) {
-    const std::vector<uint8_t> &bytes = traced.memory.bytes();
-    for (uint32_t i = from; i < from + n; ++i) {
-      ASSERT_EQ(VwCharGet(f), bytes.at(i)) << "byte " << i;
-    }
-  }
-
-  TracedFile traced;
-  CharFile *f;
-};
 
 // ---- The first refill of a new CharFile --------------------------------------------------------
 
@@ -161,6 +75,10 @@ struct EndCase {
   int requests;
   int16_t avail;
   uint32_t told;
+
+  friend void PrintTo(const EndCase &c, std::ostream *os) {
+    *os << c.requests << " requests, avail " << c.avail << ", told " << c.told;
+  }
 };
 
 class CharEndOfData : public ::testing::TestWithParam<EndCase> {};
