@@ -19,6 +19,10 @@ struct ApplyCase {
 
 const ApplyCase kApplyCases[] = {
     {"one bit switches on", 0x00, {0x40}, "attr 2 on\n", 0x40},
+    {"0x20 is code 4", 0x00, {0x20}, "attr 4 on\n", 0x20},
+    {"0x10 is code 5", 0x00, {0x10}, "attr 5 on\n", 0x10},
+    {"0x08 is code 11", 0x00, {0x08}, "attr 11 on\n", 0x08},
+    {"0x04 is code 10", 0x00, {0x04}, "attr 10 on\n", 0x04},
     {"a byte lacking a bit leaves it on, a zero byte switches all off", 0x00, {0x40, 0x20, 0x00},
      "attr 2 on\nattr 4 on\nattr 2 off\nattr 4 off\n", 0x00},
     {"all five on, in the order 2 11 10 4 5", 0x00, {0x7C},
@@ -29,6 +33,7 @@ const ApplyCase kApplyCases[] = {
      "attr 2 on\nattr 11 on\nattr 10 on\nattr 4 on\nattr 5 on\n", 0x7C},
     {"only the bit that is off calls", 0x40, {0x48}, "attr 11 on\n", 0x48},
     {"bits already on call nothing", 0x48, {0x48}, "", 0x48},
+    {"nonzero bytes keep every attribute they lack", 0x7C, {0x40, 0x04, 0x10, 0x80}, "", 0x7C},
     {"a nonzero byte without attribute bits switches nothing off", 0x7C, {0x80}, "", 0x7C},
     {"0x02 alone switches nothing off", 0x7C, {0x02}, "", 0x7C},
     {"0x80 alone switches nothing on", 0x00, {0x80}, "", 0x00},

@@ -1,6 +1,8 @@
 // Paragraph indents derived from the counts of leading indent codes and the left margin.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "documents.h"
 
 namespace samna::test {
