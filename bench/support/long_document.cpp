@@ -48,7 +48,7 @@ std::vector<int16_t> place(writer::Image &image, const Bytes &bytes, std::vector
   return numbers;
 }
 
-void writeIndexPages(writer::Image &image, const std::vector<int16_t> &chain) {
+uint32_t writeIndexPages(writer::Image &image, const std::vector<int16_t> &chain) {
   const size_t pages = (chain.size() + writer::kEntriesPerPage - 1) / writer::kEntriesPerPage;
   for (size_t p = 0; p < pages; ++p) {
     writer::IndexBlock index;
@@ -60,6 +60,7 @@ void writeIndexPages(writer::Image &image, const std::vector<int16_t> &chain) {
                          chain.begin() + static_cast<std::ptrdiff_t>(last));
     image.setIndex(static_cast<uint32_t>(p), index);
   }
+  return static_cast<uint32_t>(pages);
 }
 
 }  // namespace
@@ -76,8 +77,9 @@ LongDocument longDocument(uint64_t logicalBytes, Variant variant) {
   std::vector<int16_t> chain = head;
   for (uint64_t i = 0; i < repeats; ++i) chain.insert(chain.end(), middle.begin(), middle.end());
   chain.insert(chain.end(), tail.begin(), tail.end());
-  writeIndexPages(image, chain);
-  return {image.bytes(), static_cast<uint64_t>(chain.size() - 1) * kBlockSize + lastBlock().size()};
+  const uint32_t pages = writeIndexPages(image, chain);
+  return {image.bytes(), static_cast<uint64_t>(chain.size() - 1) * kBlockSize + lastBlock().size(),
+          pages};
 }
 
 }  // namespace samna::bench

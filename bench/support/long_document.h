@@ -15,6 +15,7 @@ inline constexpr uint32_t kStretchBytes = 64 * 1024;  // the repeated stretch of
 struct LongDocument {
   Bytes file;
   uint64_t logicalBytes = 0;  // the length of the logical stream, end record included
+  uint32_t indexPages = 0;    // IndexPages the chain runs through
 };
 
 // A document whose logical stream is about `logicalBytes` long (at least one stretch).

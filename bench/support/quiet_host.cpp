@@ -44,7 +44,9 @@ VwRoutine routine(Routine r) {
   return reinterpret_cast<VwRoutine>(r);
 }
 
-void install(SamProc *context, OutputCounts *counts) {
+}  // namespace
+
+void installQuietHost(SamProc *context, OutputCounts *counts) {
   VwSetUser(reinterpret_cast<VwUser>(counts), 0, context);
   VwSetSoRtn(SO_CHAR, routine(&soChar), context);
   VwSetSoRtn(SO_SPECIAL, routine(&soTwo), context);
@@ -58,12 +60,10 @@ void install(SamProc *context, OutputCounts *counts) {
   VwSetSoRtn(SO_SECTION, routine(&soSection), context);
 }
 
-}  // namespace
-
 QuietReader::QuietReader(std::vector<uint8_t> file) : memory(std::move(file)) {
   context = VwAllocProc();
   VwLocalUp(memory.file(), &charFile, context);
-  install(context, &counts);
+  installQuietHost(context, &counts);
 }
 
 QuietReader::~QuietReader() {

@@ -19,6 +19,9 @@ struct OutputCounts {
   bool ended = false;       // SoBreak kind 2 came
 };
 
+// Installs the counting output routines and user words in `context`.
+void installQuietHost(SamProc *context, OutputCounts *counts);
+
 // One document opened as a host opens it, with the counting output routines installed.
 class QuietReader {
  public:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "documents.h"
@@ -46,6 +47,8 @@ struct ChainCase {
   std::optional<size_t> size;  // the file cut to this many bytes
   std::vector<uint32_t> read;  // the blocks the stream is made of; the last may be cut short
   int16_t endPage = 0;         // the page loaded at end of data
+
+  friend void PrintTo(const ChainCase &c, std::ostream *os) { *os << c.name; }
 };
 
 std::vector<ChainCase> chainCases() {

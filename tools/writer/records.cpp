@@ -16,7 +16,7 @@ void append(Bytes &out, const Bytes &more) { out.insert(out.end(), more.begin(),
 
 void putLineStart(Bytes &out, uint8_t format, uint8_t hasText) {
   out.push_back(format);
-  out.insert(out.end(), kLineHeaderSkipped, 0);
+  out.resize(out.size() + kLineHeaderSkipped, 0);
   out.push_back(hasText);
 }
 
