@@ -41,7 +41,10 @@ class Image {
 
 // How pack lays the logical bytes out.
 struct PackOptions {
-  uint32_t perPage = kEntriesPerPage;  // data blocks listed by each IndexPage (1 to 253)
+  // Data blocks listed by each IndexPage (1 to 253). Below 253, a page that continues has empty
+  // entries after its last used one, so the stream also reads the block that physically follows
+  // that one: the stream is then `logical` with such blocks read twice.
+  uint32_t perPage = kEntriesPerPage;
   uint32_t seed = 0;                   // 0: data blocks in file order; else shuffled with it
   uint32_t emptyEvery = 0;             // an empty entry (0, then -1, ...) after every n used ones
   // Empty entries after the last used one of each page. On a page that continues, the stream
