@@ -22,15 +22,10 @@ static_assert(std::is_same_v<decltype(CharFile::base), uint32_t>);
 static_assert(sizeof(CharFile::buf) == 2048);
 static_assert(sizeof(CharFile) == (sizeof(void *) == 8 ? 2080 : 2068));
 
-// BlockFile: seven operation slots, by position.
-static_assert(offsetof(BlockFile, close) == 0 * sizeof(void *));
-static_assert(offsetof(BlockFile, read) == 1 * sizeof(void *));
+// BlockFile: the two slots the filter never calls keep their positions too (the used ones are
+// checked beside the context block).
 static_assert(offsetof(BlockFile, unused2) == 2 * sizeof(void *));
-static_assert(offsetof(BlockFile, seek) == 3 * sizeof(void *));
-static_assert(offsetof(BlockFile, tell) == 4 * sizeof(void *));
 static_assert(offsetof(BlockFile, unused5) == 5 * sizeof(void *));
-static_assert(offsetof(BlockFile, open) == 6 * sizeof(void *));
-static_assert(sizeof(BlockFile) == 7 * sizeof(void *));
 
 // RelatedSpec: the related file, then 256 bytes of name.
 static_assert(offsetof(RelatedSpec, related) == 0);
