@@ -4,3 +4,5 @@
 extern "C" const OverlayEntry VwSamOverlayId[10] = {
     {1011, 120, "Samna"},
 };
+
+static_assert(sizeof(VwSamOverlayId) == 440, "ten 44-byte entries, the rest zero");
