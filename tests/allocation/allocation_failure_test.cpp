@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "input/charfile.h"
@@ -34,16 +33,22 @@ using host::MemoryFile;
 
 const auto kFailed = reinterpret_cast<CharFile *>(~uintptr_t{0});
 
-// Valgrind replaces calloc everywhere, this program's own included.
-void skipUnderValgrind() {
-  const char *preload = std::getenv("LD_PRELOAD");
-  if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) {
-    GTEST_SKIP() << "valgrind replaces the calloc that fails";
-  }
+// A tool that replaces the allocator (valgrind does) bypasses this program's calloc for the
+// library's requests: one it was told to fail then succeeds, and the tests have nothing to show.
+// The probe goes through the library, as the requests under test do.
+constexpr const char *kReplaced = "calloc is replaced by a tool: allocation failure cannot be shown";
+
+bool callocIsReplaced() {
+  constexpr size_t kProbe = 12345;
+  failSize = kProbe;
+  void *probe = SUAlloc(kProbe, 0);
+  failSize = 0;
+  std::free(probe);
+  return probe != nullptr;
 }
 
 TEST(ExhaustedMemory, ContextAndHostAllocationGiveNull) {
-  skipUnderValgrind();
+  if (callocIsReplaced()) GTEST_SKIP() << kReplaced;
   failSize = sizeof(SamProc);
   EXPECT_EQ(VwAllocProc(), nullptr);
   EXPECT_EQ(failSize, 0u);
@@ -66,7 +71,7 @@ int32_t openHandsOut(BlockFile **out, int32_t /*kind*/, const void * /*what*/, i
 }
 
 TEST(ExhaustedMemory, CharFileAllocationGivesNullAndCharBlockOpenClosesTheNewFile) {
-  skipUnderValgrind();
+  if (callocIsReplaced()) GTEST_SKIP() << kReplaced;
   MemoryFile related(std::vector<uint8_t>(10, 1));
   related.file()->open = openHandsOut;
   MemoryFile fresh(std::vector<uint8_t>(10, 2));
@@ -96,7 +101,7 @@ TEST(ExhaustedMemory, CharFileAllocationGivesNullAndCharBlockOpenClosesTheNewFil
 }
 
 TEST(ExhaustedMemory, LocalUpStoresNullWhenTheCharFileCannotBeHad) {
-  skipUnderValgrind();
+  if (callocIsReplaced()) GTEST_SKIP() << kReplaced;
   MemoryFile memory(std::vector<uint8_t>(10, 1));
   SamProc *context = VwAllocProc();
   ASSERT_NE(context, nullptr);

@@ -147,6 +147,8 @@ struct PackCase {
   std::string name;
   uint32_t blocks;  // logical blocks
   writer::PackOptions options;
+
+  friend void PrintTo(const PackCase &c, std::ostream *os) { *os << c.name; }
 };
 
 Bytes logicalBytes(uint32_t blocks) {
@@ -303,6 +305,10 @@ struct WordCase {
   Bytes bytes;  // at the start of the data block; nothing after them when `endsThere`
   bool endsThere;
   int32_t word;
+
+  friend void PrintTo(const WordCase &c, std::ostream *os) {
+    *os << c.bytes.size() << " bytes" << (c.endsThere ? " at the end" : "") << " -> " << c.word;
+  }
 };
 
 class Word : public testing::TestWithParam<WordCase> {};
@@ -363,6 +369,8 @@ struct SeekFaultCase {
   uint32_t fileBlocks;
   uint32_t failSeekTo;
   std::vector<uint32_t> read;
+
+  friend void PrintTo(const SeekFaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SeekFault : public testing::TestWithParam<SeekFaultCase> {};

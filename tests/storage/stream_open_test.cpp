@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "documents.h"
@@ -28,6 +29,8 @@ struct OpenCase {
   std::optional<size_t> size;
   int16_t slot;   // one past the first used entry of IndexPage 0
   uint32_t tell;  // where the stream starts
+
+  friend void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Open : public testing::TestWithParam<OpenCase> {};
@@ -76,6 +79,8 @@ struct DataAreaCase {
   std::vector<int16_t> entries;  // the rest as `rest`
   int16_t rest;
   int16_t slot;
+
+  friend void PrintTo(const DataAreaCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class DataArea : public testing::TestWithParam<DataAreaCase> {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -114,6 +115,8 @@ struct AcrossCase {
   std::string name;
   uint32_t blocks;
   writer::PackOptions options;
+
+  friend void PrintTo(const AcrossCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Across : public testing::TestWithParam<AcrossCase> {};
@@ -265,6 +268,8 @@ struct ChoiceCase {
   std::vector<uint32_t> then;  // the blocks that follow the rest of the recorded one
   std::vector<PageSpec> pages = sharedBlockPages();
   uint32_t fileBlocks = 511;
+
+  friend void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Choice : public testing::TestWithParam<ChoiceCase> {};
@@ -316,6 +321,8 @@ struct SlotCase {
   std::vector<uint32_t> then;  // the blocks after the rest of block 1
   int16_t slotAfter;           // after the first block change
   int16_t pageAfter;
+
+  friend void PrintTo(const SlotCase &c, std::ostream *os) { *os << "slot " << c.slot; }
 };
 
 class RestoredSlot : public testing::TestWithParam<SlotCase> {};
@@ -353,6 +360,8 @@ struct MadeUpCase {
   std::string name;
   int32_t savedPos;
   int16_t slot;
+
+  friend void PrintTo(const MadeUpCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class MadeUp : public testing::TestWithParam<MadeUpCase> {};
