@@ -181,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(Files, OpensAllTheSame,
                                          Bytes(1024, 0xFF),
                                          layout({{0, {40}}}, 2),        // its one entry past the end
                                          layout({{0, {1}, 0x0000}}, 2)  // no signature, zero data
-                                         ));
+                                         ),
+                         [](const testing::TestParamInfo<Bytes> &info) {
+                           return "File" + std::to_string(info.index) + "Of" +
+                                  std::to_string(info.param.size()) + "Bytes";
+                         });
 
 // ---- The section -----------------------------------------------------------------------------
 
