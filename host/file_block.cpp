@@ -115,13 +115,13 @@ int32_t openBlock(BlockFile **opened, int32_t kind, const void *what, int32_t /*
   if (kind == VW_OPEN_BY_NAME) {
     path = static_cast<const char *>(what);
   } else if (kind == VW_OPEN_RELATED) {
-    const auto *spec = static_cast<const RelatedSpec *>(what);
-    const FileBlock *related = asFileBlock(spec->related);
-    if (related == nullptr || std::memchr(spec->name, '\0', sizeof spec->name) == nullptr ||
-        !isPlainName(spec->name)) {
+    const auto *request = static_cast<const RelatedSpec *>(what);
+    const FileBlock *related = asFileBlock(request->related);
+    if (related == nullptr || std::memchr(request->name, '\0', sizeof request->name) == nullptr ||
+        !isPlainName(request->name)) {
       return kError;
     }
-    path = folderOf(related->path) + spec->name;
+    path = folderOf(related->path) + request->name;
   } else {
     return kError;
   }

@@ -34,11 +34,11 @@ extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*m
   const char *base = baseName(name);
   const size_t length = std::strlen(base);
   if (length > kBaseNameMax) return failedBlock();  // never truncated into another file's name
-  RelatedSpec spec{};
-  spec.related = file;
-  std::memcpy(spec.name, base, length + 1);
+  RelatedSpec request{};
+  request.related = file;
+  std::memcpy(request.name, base, length + 1);
   opened = nullptr;
-  if (hostOpen(file, &opened, VW_OPEN_RELATED, &spec) == kHostOk) return opened;
+  if (hostOpen(file, &opened, VW_OPEN_RELATED, &request) == kHostOk) return opened;
   return failedBlock();
 }
 

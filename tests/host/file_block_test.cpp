@@ -278,21 +278,21 @@ TEST_F(FileBlockTest, OpenByNameOpensTheNamedFile) {
 TEST_F(FileBlockTest, OpenRelatedFindsTheBaseNameInTheRelatedFilesFolder) {
   BlockFile *related = host::openFileBlock(path("inner/related.sam"));
   ASSERT_NE(related, nullptr);
-  RelatedSpec spec{};
-  spec.related = related;
-  std::strcpy(spec.name, "other.sam");
+  RelatedSpec request{};
+  request.related = related;
+  std::strcpy(request.name, "other.sam");
   BlockFile *opened = kUntouched;
-  ASSERT_EQ(related->open(&opened, VW_OPEN_RELATED, &spec, 1), 0);
+  ASSERT_EQ(related->open(&opened, VW_OPEN_RELATED, &request, 1), 0);
   ASSERT_NE(opened, kUntouched);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(host::fileBlockPath(opened), path("inner/other.sam"));
   EXPECT_EQ(readAll(opened), pattern(3000, 3));
 
   // The new file can be the related file of a further open.
-  spec.related = opened;
-  std::strcpy(spec.name, "short.sam");
+  request.related = opened;
+  std::strcpy(request.name, "short.sam");
   BlockFile *third = kUntouched;
-  ASSERT_EQ(opened->open(&third, VW_OPEN_RELATED, &spec, 1), 0);
+  ASSERT_EQ(opened->open(&third, VW_OPEN_RELATED, &request, 1), 0);
   EXPECT_EQ(readAll(third), pattern(10, 4));
   EXPECT_EQ(third->close(third), 0);
   EXPECT_EQ(opened->close(opened), 0);
@@ -316,11 +316,11 @@ TEST_P(FileBlockRelatedRefusal, NameThatIsNotAPlainFileNameIsRefused) {
   ASSERT_LT(name.size(), sizeof(RelatedSpec::name));
   BlockFile *related = host::openFileBlock(path("inner/related.sam"));
   ASSERT_NE(related, nullptr);
-  RelatedSpec spec{};
-  spec.related = related;
-  std::memcpy(spec.name, name.c_str(), name.size() + 1);
+  RelatedSpec request{};
+  request.related = related;
+  std::memcpy(request.name, name.c_str(), name.size() + 1);
   BlockFile *opened = kUntouched;
-  EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, &spec, 1), 0);
+  EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, &request, 1), 0);
   EXPECT_EQ(opened, kUntouched);
   EXPECT_EQ(related->close(related), 0);
 }
@@ -339,18 +339,18 @@ TEST_F(FileBlockTest, OpenRelatedNeedsARelatedFileOfThisKindAndATerminatedName) 
   ASSERT_NE(related, nullptr);
   host::MemoryFile memory;
   for (BlockFile *other : {static_cast<BlockFile *>(nullptr), memory.file()}) {
-    RelatedSpec spec{};
-    spec.related = other;
-    std::strcpy(spec.name, "other.sam");
+    RelatedSpec request{};
+    request.related = other;
+    std::strcpy(request.name, "other.sam");
     BlockFile *opened = kUntouched;
-    EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, &spec, 1), 0);
+    EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, &request, 1), 0);
     EXPECT_EQ(opened, kUntouched);
   }
-  auto spec = std::make_unique<RelatedSpec>();  // on the heap, so that a read past it is caught
-  spec->related = related;
-  std::memset(spec->name, 'a', sizeof spec->name);
+  auto request = std::make_unique<RelatedSpec>();  // on the heap, so that a read past it is caught
+  request->related = related;
+  std::memset(request->name, 'a', sizeof request->name);
   BlockFile *opened = kUntouched;
-  EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, spec.get(), 1), 0);
+  EXPECT_NE(related->open(&opened, VW_OPEN_RELATED, request.get(), 1), 0);
   EXPECT_EQ(opened, kUntouched);
   for (int32_t kind : {0, 2, 8, 10, -1}) {
     SCOPED_TRACE(kind);

@@ -72,10 +72,10 @@ class Opener {
       call.what = static_cast<const char *>(what);
       result = o->byNameResult;
     } else if (kind == VW_OPEN_RELATED) {
-      const auto *spec = static_cast<const RelatedSpec *>(what);
-      call.related = spec->related;
-      call.terminated = std::memchr(spec->name, '\0', sizeof spec->name) != nullptr;
-      call.what.assign(spec->name, strnlen(spec->name, sizeof spec->name));
+      const auto *request = static_cast<const RelatedSpec *>(what);
+      call.related = request->related;
+      call.terminated = std::memchr(request->name, '\0', sizeof request->name) != nullptr;
+      call.what.assign(request->name, strnlen(request->name, sizeof request->name));
       result = o->relatedResult;
     }
     o->calls.push_back(call);
