@@ -9,28 +9,21 @@ using namespace samna::storage;
 // Whether normal reading can stand in `block` with `slot` while this IndexPage is loaded:
 // just after the entry that names the block, or, with every entry passed, in the bytes that
 // physically follow the page's last used block.
-bool pageFits(int16_t page, const IndexBlock &index, uint32_t block, int16_t slot) {
-  if (slot >= 1 && index.entries[slot - 1] > 0 &&
-      static_cast<uint32_t>(index.entries[slot - 1]) == block) {
+bool pageFits(int16_t page, const int16_t header[3], const int16_t entries[kIndexEntries],
+              uint32_t block, int16_t slot) {
+  if (slot >= 1 && entries[slot - 1] > 0 && static_cast<uint32_t>(entries[slot - 1]) == block) {
     return true;
   }
   if (slot != kSlotDone) return false;
   uint32_t last = static_cast<uint32_t>(page) * kBlocksPerPage;  // the IndexBlock itself
   for (int i = kIndexEntries - 1; i >= 0; --i) {
-    if (index.entries[i] > 0) {
-      last = static_cast<uint32_t>(index.entries[i]);
+    if (entries[i] > 0) {
+      last = static_cast<uint32_t>(entries[i]);
       break;
     }
   }
-  if (index.header[kContinuationWord] == kContinues) return block == last + 1;
+  if (header[kContinuationWord] == kContinues) return block == last + 1;
   return block > last;
-}
-
-IndexBlock loadedIndex(const SamData &d) {
-  IndexBlock index;
-  for (int i = 0; i < 3; ++i) index.header[i] = d.indexHeader[i];
-  for (int i = 0; i < kIndexEntries; ++i) index.entries[i] = d.index[i];
-  return index;
 }
 
 void loadPage(CharFile *f, SamProc *context, int16_t page) {
@@ -45,7 +38,7 @@ void loadFittingPage(CharFile *f, SamProc *context, uint32_t block, int16_t slot
     IndexBlock index;
     VwCharSeek(f, pageOffset(page), VW_SEEK_SET);
     readIndexBlock(f, index.header, index.entries);
-    if (pageFits(page, index, block, slot)) {
+    if (pageFits(page, index.header, index.entries, block, slot)) {
       loadPage(f, context, page);
       return;
     }
@@ -65,7 +58,9 @@ extern "C" int32_t VwStreamSeek(CharFile *f, SamProc *context) {
   const auto position = static_cast<uint32_t>(d.save.savedPos);
   const uint32_t block = position / kBlockSize;
   const int16_t slot = boundedSlot(d.save.slot);
-  if (!pageFits(d.page, loadedIndex(d), block, slot)) loadFittingPage(f, context, block, slot);
+  if (!pageFits(d.page, d.indexHeader, d.index, block, slot)) {
+    loadFittingPage(f, context, block, slot);
+  }
   VwCharSeek(f, position, VW_SEEK_SET);
   d.save.blockOffset = static_cast<int16_t>(position % kBlockSize);
   return 0;
