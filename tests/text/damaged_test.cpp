@@ -227,7 +227,7 @@ class HostCheck {
     // The save area: what a read call never writes, and what it must agree with.
     const Save b = parseSave(before), s = parseSave(after);
     if (s.savedPos != b.savedPos || s.reserved1 != b.reserved1 || s.reserved2 != b.reserved2 ||
-        s.tail[0] != b.tail[0] || s.tail[1] != b.tail[1]) {
+        s.unused[0] != b.unused[0] || s.unused[1] != b.unused[1]) {
       return fail("a field no read writes changed");
     }
     if (((s.flags ^ b.flags) & ~kFlagParagraphEnded) != 0) return fail("flag bits other than 2 changed");

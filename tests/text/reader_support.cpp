@@ -82,46 +82,14 @@ Save &Save::at(size_t offset, size_t blocks) {
 }
 
 std::array<uint8_t, 24> Save::bytes() const {
-  SamSave s{};
-  s.savedPos = savedPos;
-  s.lineNo = lineNo;
-  s.slot = slot;
-  s.blockOffset = blockOffset;
-  s.flags = flags;
-  s.curRight = curRight;
-  s.curLeft = curLeft;
-  s.attrBits = attrBits;
-  s.firstIndent = firstIndent;
-  s.leftIndent = leftIndent;
-  s.reserved1 = reserved1;
-  s.reserved2 = reserved2;
-  s.bodyStarted = bodyStarted;
-  s.unused[0] = tail[0];
-  s.unused[1] = tail[1];
   std::array<uint8_t, 24> out{};
-  std::memcpy(out.data(), &s, out.size());
+  std::memcpy(out.data(), static_cast<const SamSave *>(this), out.size());
   return out;
 }
 
 Save parseSave(const std::array<uint8_t, 24> &bytes) {
-  SamSave s{};
-  std::memcpy(&s, bytes.data(), bytes.size());
   Save out;
-  out.savedPos = s.savedPos;
-  out.lineNo = s.lineNo;
-  out.slot = s.slot;
-  out.blockOffset = s.blockOffset;
-  out.flags = s.flags;
-  out.curRight = s.curRight;
-  out.curLeft = s.curLeft;
-  out.attrBits = s.attrBits;
-  out.firstIndent = s.firstIndent;
-  out.leftIndent = s.leftIndent;
-  out.reserved1 = s.reserved1;
-  out.reserved2 = s.reserved2;
-  out.bodyStarted = s.bodyStarted;
-  out.tail[0] = s.unused[0];
-  out.tail[1] = s.unused[1];
+  std::memcpy(static_cast<SamSave *>(&out), bytes.data(), bytes.size());
   return out;
 }
 
@@ -133,7 +101,7 @@ std::string saveText(const std::array<uint8_t, 24> &bytes) {
       << int{s.curRight} << ", curLeft " << int{s.curLeft} << ", attrBits " << int{s.attrBits}
       << ", firstIndent " << int{s.firstIndent} << ", leftIndent " << int{s.leftIndent}
       << ", reserved " << int{s.reserved1} << ' ' << int{s.reserved2} << ", bodyStarted "
-      << int{s.bodyStarted} << ", tail " << int{s.tail[0]} << ' ' << int{s.tail[1]};
+      << int{s.bodyStarted} << ", tail " << int{s.unused[0]} << ' ' << int{s.unused[1]};
   return out.str();
 }
 

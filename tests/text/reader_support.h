@@ -46,22 +46,14 @@ class Calls {
   std::vector<Event> events;
 };
 
-// The save area as fields; bytes() lays them out as the 24 bytes the host copies.
-struct Save {
-  int32_t savedPos = 0;
-  int32_t lineNo = 0;
-  int16_t slot = 1;
-  int16_t blockOffset = 0;
-  int16_t flags = 0;
-  uint8_t curRight = 75;
-  uint8_t curLeft = 0;
-  uint8_t attrBits = 0;
-  uint8_t firstIndent = 0;
-  uint8_t leftIndent = 0;
-  uint8_t reserved1 = 0;
-  uint8_t reserved2 = 0;
-  uint8_t bodyStarted = 1;
-  uint8_t tail[2] = {0, 0};
+// The save area by its fields, starting from what a one-page document holds after the open with
+// its body started; bytes() gives the 24 bytes the host copies.
+struct Save : SamSave {
+  Save() : SamSave{} {
+    slot = 1;
+    curRight = 75;
+    bodyStarted = 1;
+  }
 
   // The reading position of a one-page document packed in file order, `offset` bytes into its
   // logical stream of `blocks` data blocks.
