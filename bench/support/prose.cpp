@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "samna_writer/container.h"
+
 namespace samna::bench {
 namespace {
 
@@ -128,6 +130,11 @@ writer::Records proseDocument(size_t bytes, Variant variant, uint32_t seed) {
   appendProse(records, bytes, variant, seed);
   records.end();
   return records;
+}
+
+ProseFile shuffledProseFile(size_t bytes, uint32_t seed) {
+  const writer::Records records = proseDocument(bytes, Variant::kMixed, seed);
+  return {writer::pack(records.bytes(), {.seed = seed}).file, records.size()};
 }
 
 }  // namespace samna::bench

@@ -24,4 +24,12 @@ void appendProse(writer::Records &records, size_t bytes, Variant variant, uint32
 // A record stream: body start, the rulers, about `bytes` bytes of paragraphs, the end record.
 writer::Records proseDocument(size_t bytes, Variant variant, uint32_t seed = 1);
 
+// A whole file: a prose document of about `bytes` bytes in both line variants, its data blocks
+// shuffled over IndexPages as many as it needs.
+struct ProseFile {
+  Bytes file;
+  uint64_t logicalBytes = 0;  // the record stream's length
+};
+ProseFile shuffledProseFile(size_t bytes, uint32_t seed);
+
 }  // namespace samna::bench

@@ -5,19 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "counting_host.h"
 #include "input/charfile.h"
 #include "interface/samproc.h"
 #include "samna_host/memory_block.h"
 
 namespace samna::bench {
-
-struct OutputCounts {
-  uint64_t chars = 0;       // SoChar calls
-  uint64_t others = 0;      // every other output call
-  uint64_t paragraphs = 0;  // SoBreak kind 1
-  uint32_t stopEvery = 0;   // answer 1 to every n-th paragraph break; 0: never
-  bool ended = false;       // SoBreak kind 2 came
-};
 
 // Installs the counting output routines and user words in `context`.
 void installQuietHost(SamProc *context, OutputCounts *counts);
