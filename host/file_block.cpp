@@ -136,6 +136,10 @@ int32_t openBlock(BlockFile **opened, int32_t kind, const void *what, int32_t /*
 BlockFile *openFileBlock(const std::string &path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  return adoptFileBlock(fd, path);
+}
+
+BlockFile *adoptFileBlock(int fd, const std::string &path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -12,6 +12,11 @@ namespace samna::host {
 // closes the file and releases the BlockFile.
 BlockFile *openFileBlock(const std::string &path);
 
+// A BlockFile over a descriptor that is already open, which it takes over and closes. `path`
+// names the file for related opens (kind 9 looks in its folder); it may be empty. Null when the
+// descriptor is not a regular file.
+BlockFile *adoptFileBlock(int fd, const std::string &path);
+
 // The path a BlockFile of this library was opened with; empty for any other BlockFile.
 std::string fileBlockPath(const BlockFile *file);
 

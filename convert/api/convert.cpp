@@ -1,0 +1,67 @@
+// Converting a document: the filter's calls through the paragraph model (or straight to a
+// streaming renderer) into the caller's sink.
+#include <new>
+
+#include "api/formats.h"
+#include "api/session.h"
+#include "loading/document_reader.h"
+#include "model/paragraph_builder.h"
+
+namespace samna::convert {
+namespace {
+
+// Reads the open document into `renderer`, through the paragraph model unless the renderer
+// takes the filter's calls itself.
+void render(const samna_converter &converter, InputFile &file, Renderer &renderer, samna_result &result) {
+  if (FilterCalls *calls = renderer.calls()) {
+    if (readDocument(*converter.filter, file.file, *calls) == ReadStatus::kOutOfMemory) {
+      result.status = SAMNA_ERROR_MEMORY;
+    }
+    return;
+  }
+  ParagraphBuilder builder(*converter.charset, result.warnings, [&](const Paragraph &p) {
+    renderer.paragraph(p);
+    return true;
+  });
+  if (readDocument(*converter.filter, file.file, builder) == ReadStatus::kOutOfMemory) {
+    result.status = SAMNA_ERROR_MEMORY;
+  }
+  result.paragraphs = builder.paragraphs();
+  result.characters = builder.characters();
+}
+
+}  // namespace
+}  // namespace samna::convert
+
+using namespace samna::convert;
+
+extern "C" samna_result *samna_convert(samna_converter *converter, const samna_input *input, int format,
+                                       const samna_convert_options *options, samna_write_fn write,
+                                       void *user) {
+  const FormatEntry *entry = formatEntry(format);
+  if (entry == nullptr || write == nullptr) {
+    return failedResult(SAMNA_ERROR_ARGUMENT, entry == nullptr ? "unknown format" : "no write callback");
+  }
+  InputFile file;
+  std::unique_ptr<samna_result> result = openSession(converter, input, file);
+  if (result == nullptr || result->status != SAMNA_OK) return result.release();
+  assess(file, *result);
+
+  const samna_convert_options none{};
+  const samna_convert_options &opts = options != nullptr ? *options : none;
+  Sink sink(write, user);
+  std::unique_ptr<Renderer> renderer = entry->make(sink, opts);
+  DocumentMeta meta{opts.title != nullptr ? opts.title : baseName(file.name), converter->charset->name};
+  renderer->begin(meta);
+  render(*converter, file, *renderer, *result);
+  renderer->end();
+  if (!sink.flush()) {
+    result->status = SAMNA_ERROR_OUTPUT;
+    result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_OUTPUT);
+  } else if (result->status == SAMNA_ERROR_MEMORY) {
+    result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_MEMORY);
+  }
+  result->bytesOut = sink.bytes();
+  result->sha256Out = sink.sha256();
+  return result.release();
+}

@@ -1,0 +1,45 @@
+// The table of formats: a name, a file name extension and a renderer each.
+#include <array>
+#include <cstring>
+
+#include "api/formats.h"
+
+namespace samna::convert {
+namespace {
+
+constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
+    {SAMNA_FORMAT_TEXT, "text", "txt", makeTextRenderer},
+    {SAMNA_FORMAT_MARKDOWN, "markdown", "md", makeMarkdownRenderer},
+    {SAMNA_FORMAT_HTML, "html", "html", makeHtmlRenderer},
+    {SAMNA_FORMAT_RTF, "rtf", "rtf", makeRtfRenderer},
+    {SAMNA_FORMAT_EVENTS, "events", "events", makeEventsRenderer},
+}};
+
+}  // namespace
+
+const FormatEntry *formatEntry(int format) {
+  if (format < 0 || format >= SAMNA_FORMAT_COUNT) return nullptr;
+  return &kFormats[static_cast<size_t>(format)];
+}
+
+}  // namespace samna::convert
+
+using samna::convert::formatEntry;
+
+extern "C" int samna_format_from_name(const char *name) {
+  if (name == nullptr) return -1;
+  for (int f = 0; f < SAMNA_FORMAT_COUNT; ++f) {
+    if (std::strcmp(formatEntry(f)->name, name) == 0) return f;
+  }
+  return -1;
+}
+
+extern "C" const char *samna_format_name(int format) {
+  const auto *entry = formatEntry(format);
+  return entry != nullptr ? entry->name : nullptr;
+}
+
+extern "C" const char *samna_format_extension(int format) {
+  const auto *entry = formatEntry(format);
+  return entry != nullptr ? entry->extension : nullptr;
+}

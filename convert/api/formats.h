@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "render/renderer.h"
+
+namespace samna::convert {
+
+struct FormatEntry {
+  int format;
+  const char *name;
+  const char *extension;
+  std::unique_ptr<Renderer> (*make)(Sink &, const samna_convert_options &);
+};
+
+// The entry of a format; null for one the table lacks.
+const FormatEntry *formatEntry(int format);
+
+}  // namespace samna::convert

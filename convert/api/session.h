@@ -1,0 +1,22 @@
+// What every entry that reads a document does first: check the converter, open the input, fill
+// the result's counts and hashes, and judge whether the file is a Samna document.
+#pragma once
+
+#include <memory>
+
+#include "api/converter.h"
+#include "api/result.h"
+#include "loading/input_file.h"
+
+namespace samna::convert {
+
+// Opens the input for `converter`; on failure the result carries the status and message.
+std::unique_ptr<samna_result> openSession(const samna_converter *converter, const samna_input *input,
+                                          InputFile &file);
+
+// Walks the file's structure: sets the result's confidence, and adds what is damaged or unusual
+// to its warnings (a file that is not a Samna document gets one warning saying so). Leaves the
+// file at its start.
+void assess(InputFile &file, samna_result &result);
+
+}  // namespace samna::convert

@@ -1,0 +1,117 @@
+#include "loading/document_reader.h"
+
+namespace samna::convert {
+namespace {
+
+FilterCalls &callsOf(VwUser user1) { return *reinterpret_cast<FilterCalls *>(user1); }
+
+int32_t onChar(int32_t ch, VwUser u1, VwUser) {
+  callsOf(u1).character(ch);
+  return 0;
+}
+int32_t onSpecial(int32_t a, int32_t b, VwUser u1, VwUser) {
+  callsOf(u1).special(a, b);
+  return 0;
+}
+int32_t onAttr(int32_t code, int32_t state, VwUser u1, VwUser) {
+  callsOf(u1).attribute(code, state);
+  return 0;
+}
+int32_t onIndents(int32_t left, int32_t right, int32_t first, VwUser u1, VwUser) {
+  callsOf(u1).indents(left, right, first);
+  return 0;
+}
+int32_t onTabsBegin(VwUser u1, VwUser) {
+  callsOf(u1).tabsBegin();
+  return 0;
+}
+int32_t onTab(const SoTabStop *stop, VwUser u1, VwUser) {
+  if (stop != nullptr) callsOf(u1).tab(*stop);
+  return 0;
+}
+int32_t onTabsEnd(VwUser u1, VwUser) {
+  callsOf(u1).tabsEnd();
+  return 0;
+}
+int32_t onMargins(int32_t left, int32_t right, VwUser u1, VwUser) {
+  callsOf(u1).margins(left, right);
+  return 0;
+}
+// 0 unless the receiver wants no more: a host that stops at a break loses the rest of that line.
+int32_t onBreak(int32_t kind, int32_t second, VwUser u1, VwUser) {
+  FilterCalls &calls = callsOf(u1);
+  calls.paragraphBreak(kind, second);
+  return calls.stop ? 1 : 0;
+}
+int32_t onSection(int32_t value, VwUser u1, VwUser) {
+  callsOf(u1).section(value);
+  return 0;
+}
+
+template <typename Routine>
+VwRoutine asRoutine(Routine r) {
+  return reinterpret_cast<VwRoutine>(r);
+}
+
+void install(const FilterLibrary &filter, SamProc *context, FilterCalls &calls) {
+  const auto setUser = filter.routine<VwSetUserRtn>(VW_RTN_SET_USER);
+  const auto set = filter.routine<VwSetSoRtnRtn>(VW_RTN_SET_SO_RTN);
+  setUser(reinterpret_cast<VwUser>(&calls), 0, context);
+  set(SO_CHAR, asRoutine(&onChar), context);
+  set(SO_SPECIAL, asRoutine(&onSpecial), context);
+  set(SO_ATTR, asRoutine(&onAttr), context);
+  set(SO_INDENTS, asRoutine(&onIndents), context);
+  set(SO_TABS_BEGIN, asRoutine(&onTabsBegin), context);
+  set(SO_TAB, asRoutine(&onTab), context);
+  set(SO_TABS_END, asRoutine(&onTabsEnd), context);
+  set(SO_MARGINS, asRoutine(&onMargins), context);
+  set(SO_BREAK, asRoutine(&onBreak), context);
+  set(SO_SECTION, asRoutine(&onSection), context);
+}
+
+class CharFilePosition : public ReadPosition {
+ public:
+  CharFilePosition(const FilterLibrary &filter, CharFile *file) : filter_(filter), file_(file) {}
+  uint32_t fileOffset() const override { return filter_.charTell(file_); }
+
+ private:
+  const FilterLibrary &filter_;
+  CharFile *file_;
+};
+
+// The FileInfo record, with room to spare beyond the ten bytes the filter writes.
+struct HostFileInfo {
+  FileInfo info;
+  char room[64];
+};
+
+}  // namespace
+
+ReadStatus readDocument(const FilterLibrary &filter, BlockFile *file, FilterCalls &calls) {
+  SamProc *context = filter.routine<VwAllocProcRtn>(VW_RTN_ALLOC_PROC)();
+  if (context == nullptr) return ReadStatus::kOutOfMemory;
+  CharFile *charFile = nullptr;
+  filter.routine<VwLocalUpRtn>(VW_RTN_LOCAL_UP)(file, &charFile, context);
+  if (charFile == nullptr) {
+    filter.routine<VwFreeProcRtn>(VW_RTN_FREE_PROC)(context);
+    return ReadStatus::kOutOfMemory;
+  }
+  CharFilePosition position(filter, charFile);
+  calls.position = &position;
+  install(filter, context, calls);
+
+  HostFileInfo info{};
+  filter.routine<VwStreamOpenRtn>(VW_RTN_STREAM_OPEN)(charFile, 0, 0, &info.info, context);
+  filter.routine<VwStreamSectionRtn>(VW_RTN_STREAM_SECTION)(charFile, context);
+  const int32_t result = filter.routine<VwStreamReadRtn>(VW_RTN_STREAM_READ)(charFile, context);
+  calls.finished(result);
+  calls.position = nullptr;
+
+  filter.routine<VwStreamCloseRtn>(VW_RTN_STREAM_CLOSE)(charFile, context);
+  BlockFile *handedBack = nullptr;
+  filter.routine<VwLocalDownRtn>(VW_RTN_LOCAL_DOWN)(charFile, &handedBack, context);
+  filter.routine<VwFreeProcRtn>(VW_RTN_FREE_PROC)(context);
+  return ReadStatus::kRead;
+}
+
+}  // namespace samna::convert

@@ -1,0 +1,41 @@
+// The filter's output calls as the converter receives them: one virtual routine per output id,
+// called in the order the filter makes the calls.
+#pragma once
+
+#include <cstdint>
+
+#include "samna/samna.h"
+
+namespace samna::convert {
+
+// Where the filter stands in the host's file while it makes a call.
+class ReadPosition {
+ public:
+  virtual ~ReadPosition() = default;
+  virtual uint32_t fileOffset() const = 0;
+};
+
+class FilterCalls {
+ public:
+  virtual ~FilterCalls() = default;
+  virtual void character(int32_t ch) = 0;
+  virtual void special(int32_t a, int32_t b) = 0;
+  virtual void attribute(int32_t code, int32_t state) = 0;
+  virtual void indents(int32_t left, int32_t right, int32_t first) = 0;
+  virtual void tabsBegin() = 0;
+  virtual void tab(const SoTabStop &stop) = 0;
+  virtual void tabsEnd() = 0;
+  virtual void margins(int32_t left, int32_t right) = 0;
+  // kind 1: a paragraph break; 2: the document's end. The converter always answers 0.
+  virtual void paragraphBreak(int32_t kind, int32_t second) = 0;
+  virtual void section(int32_t value) = 0;
+  // The read ended: result 0 at the document's end, -1 when the data ended inside a record.
+  virtual void finished(int32_t readResult) = 0;
+
+  // Set by the reader before the first call.
+  const ReadPosition *position = nullptr;
+  // Set by a receiver that wants no more: the next paragraph break ends the read.
+  bool stop = false;
+};
+
+}  // namespace samna::convert

@@ -1,0 +1,155 @@
+#include "loading/filter_library.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "report/sha256.h"
+
+namespace samna::convert {
+namespace {
+
+constexpr const char *kSoname = "libsamna.so.0";
+
+// The folder of the file that holds this code: the converter library itself.
+std::string ownFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Where to look when no path is given: beside the converter library (both installed in one lib
+// folder), in ../lib of it, and the build tree's filter. Only absolute paths: a relative one
+// would be looked up from the current folder.
+std::vector<std::string> searchPath() {
+  std::vector<std::string> candidates;
+  if (const char *env = std::getenv("SAMNA_FILTER"); env != nullptr && *env != '\0') {
+    candidates.push_back(env);
+    return candidates;
+  }
+  const std::string folder = ownFolder();
+  if (!folder.empty() && folder[0] == '/') {
+    candidates.push_back(folder + "/" + kSoname);
+    candidates.push_back(folder + "/../lib/" + kSoname);
+  }
+#ifdef SAMNA_BUILD_FILTER
+  candidates.push_back(SAMNA_BUILD_FILTER);
+#endif
+  return candidates;
+}
+
+// The real path of a loaded library, by one of its symbols.
+std::string loadedPath(void *symbol, const std::string &fallback) {
+  Dl_info info{};
+  if (dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) return fallback;
+  char *real = realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return info.dli_fname;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+std::string fileSha256(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  uint64_t size = 0;
+  std::string hash = sha256OfFile(fd, &size);
+  ::close(fd);
+  return hash;
+}
+
+}  // namespace
+
+FilterLibrary::~FilterLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+std::unique_ptr<FilterLibrary> FilterLibrary::load(const char *path, Failure &failure, std::string &error) {
+  std::vector<std::string> candidates;
+  if (path != nullptr && *path != '\0') candidates.push_back(path);
+  else candidates = searchPath();
+
+  std::string tried;
+  for (const std::string &candidate : candidates) {
+    // A name without a slash would send dlopen to the system's search path.
+    const std::string name = candidate.find('/') == std::string::npos ? "./" + candidate : candidate;
+    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char *why = dlerror();
+      if (!tried.empty()) tried += "; ";
+      tried += why != nullptr ? why : candidate;
+      continue;
+    }
+    std::unique_ptr<FilterLibrary> library(new FilterLibrary);
+    library->handle_ = handle;
+    library->path_ = candidate;
+    if (!library->fit(error)) {
+      failure = Failure::kMisfit;
+      error = "filter library " + candidate + " does not fit: " + error;
+      return nullptr;
+    }
+    failure = Failure::kNone;
+    return library;
+  }
+  failure = Failure::kMissing;
+  error = candidates.empty() ? "no filter library to load (set SAMNA_FILTER or use --filter)"
+                             : "cannot load the filter library: " + tried;
+  return nullptr;
+}
+
+bool FilterLibrary::fit(std::string &error) {
+  auto getRtns = reinterpret_cast<void (*)(VwRoutine *, uint16_t)>(dlsym(handle_, "VwGetRtns"));
+  if (getRtns == nullptr) {
+    error = "it has no VwGetRtns";
+    return false;
+  }
+  path_ = loadedPath(reinterpret_cast<void *>(getRtns), path_);
+  sha256_ = fileSha256(path_);
+  getRtns(table_, kInterfaceVersion);
+  const auto getInfo = routine<VwGetInfoRtn>(VW_RTN_GET_INFO);
+  if (getInfo == nullptr) {
+    error = "its routine table has no VwGetInfo";
+    return false;
+  }
+  uint16_t count = 0, save = 0, data = 0;
+  if (getInfo(&count, VW_INFO_FILTER_COUNT, nullptr) != 1 || count == 0 || count > 64) {
+    error = "it reports no filter ids";
+    return false;
+  }
+  // Id 7 writes one word per filter id: the buffer is sized from id 6.
+  std::vector<uint16_t> ids(count);
+  if (getInfo(ids.data(), VW_INFO_FILTER_IDS, nullptr) != 1 || ids[0] != kFilterId) {
+    error = "filter id " + std::to_string(ids[0]) + ", expected " + std::to_string(kFilterId);
+    return false;
+  }
+  filterId_ = ids[0];
+  if (getInfo(&save, VW_INFO_SAVE_SIZE, nullptr) != 1 || save != kSaveSize) {
+    error = "save area of " + std::to_string(save) + " bytes, expected " + std::to_string(kSaveSize);
+    return false;
+  }
+  if (getInfo(&data, VW_INFO_DATA_SIZE, nullptr) != 1 || data != kDataSize) {
+    error = "data area of " + std::to_string(data) + " bytes, expected " + std::to_string(kDataSize);
+    return false;
+  }
+  char date[12] = {}, time[9] = {};
+  if (getInfo(date, VW_INFO_BUILD_DATE, nullptr) == 1) buildDate_.assign(date, strnlen(date, sizeof date));
+  if (getInfo(time, VW_INFO_BUILD_TIME, nullptr) == 1) buildTime_.assign(time, strnlen(time, sizeof time));
+  for (int entry : {VW_RTN_STREAM_OPEN, VW_RTN_STREAM_SECTION, VW_RTN_STREAM_READ, VW_RTN_LOCAL_UP,
+                    VW_RTN_LOCAL_DOWN, VW_RTN_ALLOC_PROC, VW_RTN_FREE_PROC, VW_RTN_SET_USER,
+                    VW_RTN_SET_SO_RTN, VW_RTN_STREAM_CLOSE}) {
+    if (table_[entry] == nullptr) {
+      error = "its routine table lacks entry " + std::to_string(entry);
+      return false;
+    }
+  }
+  charTell_ = reinterpret_cast<uint32_t (*)(CharFile *)>(dlsym(handle_, "VwCharTell"));
+  return true;
+}
+
+}  // namespace samna::convert

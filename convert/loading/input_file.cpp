@@ -1,0 +1,77 @@
+#include "loading/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "report/sha256.h"
+#include "samna_host/file_block.h"
+
+namespace samna::convert {
+namespace {
+
+void fail(InputFile &opened, const std::string &why) {
+  opened.status = SAMNA_ERROR_INPUT;
+  opened.error = opened.name + ": " + why;
+}
+
+}  // namespace
+
+void InputFile::close() {
+  if (file != nullptr && file->close != nullptr) file->close(file);
+  file = nullptr;
+}
+
+void InputFile::rewind() {
+  if (file != nullptr && file->seek != nullptr) file->seek(file, VW_SEEK_SET, 0);
+}
+
+std::string baseName(const std::string &name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void openInput(const samna_input *input, InputFile &opened) {
+  if (input == nullptr || (input->fd < 0 && input->path == nullptr)) {
+    opened.status = SAMNA_ERROR_ARGUMENT;
+    opened.error = "no input given";
+    return;
+  }
+  const bool byPath = input->fd < 0;
+  opened.path = byPath ? input->path : "";
+  opened.name = input->name != nullptr ? input->name : byPath ? input->path : "<stdin>";
+  // Non-blocking, so that a FIFO or device named by mistake cannot hang the open.
+  const int fd = byPath ? ::open(input->path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
+                        : ::fcntl(input->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return fail(opened, std::string("cannot open: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(opened, std::string("cannot read: ") + std::strerror(error));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(opened, "is a folder");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(opened, "not a regular file");
+  }
+  opened.sha256 = sha256OfFile(fd, &opened.size);
+  if (opened.sha256.empty()) {
+    const int error = errno;
+    ::close(fd);
+    return fail(opened, std::string("cannot read: ") + std::strerror(error));
+  }
+  opened.file = host::adoptFileBlock(fd, opened.path);
+  if (opened.file == nullptr) {
+    opened.status = SAMNA_ERROR_MEMORY;
+    opened.error = opened.name + ": " + "out of memory";
+  }
+}
+
+}  // namespace samna::convert

@@ -1,0 +1,37 @@
+// Opening an input for the converter: a path or a descriptor, checked to be a regular file,
+// measured and hashed, and wrapped in a BlockFile the filter reads through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "samna/convert.h"
+#include "samna/samna.h"
+
+namespace samna::convert {
+
+struct InputFile {
+  BlockFile *file = nullptr;  // owned: closed by close()
+  std::string name;           // for messages and titles
+  std::string path;           // empty for a descriptor
+  uint64_t size = 0;
+  std::string sha256;
+  int status = SAMNA_OK;
+  std::string error;          // with the name, when status is not SAMNA_OK
+
+  InputFile() = default;
+  InputFile(const InputFile &) = delete;
+  InputFile &operator=(const InputFile &) = delete;
+  ~InputFile() { close(); }
+  void close();
+  // Puts the file back at its start, for a second pass over it.
+  void rewind();
+};
+
+// Opens the input; on failure `status` is SAMNA_ERROR_INPUT (or SAMNA_ERROR_ARGUMENT).
+void openInput(const samna_input *input, InputFile &opened);
+
+// The last path component of a name, for titles.
+std::string baseName(const std::string &name);
+
+}  // namespace samna::convert

@@ -1,0 +1,120 @@
+#include "model/paragraph_builder.h"
+
+#include <string>
+
+#include "model/meaning.h"
+#include "samna/samna.h"
+
+namespace samna::convert {
+
+ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver)
+    : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)) {}
+
+void ParagraphBuilder::append(char32_t c, Special special) {
+  std::vector<Run> &runs = paragraph_.runs;
+  const auto at = static_cast<uint32_t>(paragraph_.text.size());
+  if (special == Special::kNone && !runs.empty() && runs.back().special == Special::kNone &&
+      runs.back().attrs == attrs_) {
+    runs.back().end = at + 1;
+  } else {
+    runs.push_back({special, attrs_, at, at + 1});
+  }
+  paragraph_.text.push_back(c);
+  ++characters_;
+  if (paragraph_.text.size() >= kParagraphCap) {
+    warnings_.add("limit",
+                  "a paragraph longer than " + std::to_string(kParagraphCap) +
+                      " characters was cut into parts",
+                  -1, fileOffset());
+    finish(End::kCapped);
+  }
+}
+
+void ParagraphBuilder::character(int32_t ch) {
+  const auto byte = static_cast<uint8_t>(ch);
+  if (charset_.replaced[byte]) {
+    if (replacements_++ == 0) firstReplacement_ = fileOffset();
+  }
+  append(charset_.map[byte], Special::kNone);
+}
+
+void ParagraphBuilder::special(int32_t a, int32_t b) {
+  const SpecialMeaning *meaning = specialMeaning(a, b);
+  if (meaning == nullptr) {
+    warnings_.add("damage", "an unknown special character (" + std::to_string(a) + ", " +
+                                std::to_string(b) + ") became U+FFFD", -1, fileOffset());
+    append(kReplacement, Special::kNone);
+    return;
+  }
+  append(meaning->plain, meaning->special);
+}
+
+void ParagraphBuilder::attribute(int32_t code, int32_t state) {
+  const Attrs bit = attributeBit(code);
+  attrs_ = state != 0 ? static_cast<Attrs>(attrs_ | bit) : static_cast<Attrs>(attrs_ & ~bit);
+}
+
+void ParagraphBuilder::indents(int32_t left, int32_t, int32_t first) {
+  layout_.leftIndent = left;
+  layout_.firstIndent = first;
+}
+
+void ParagraphBuilder::tabsBegin() { pendingTabs_.clear(); }
+
+void ParagraphBuilder::tab(const SoTabStop &stop) {
+  pendingTabs_.push_back({tabKind(stop.type), static_cast<int32_t>(stop.position)});
+}
+
+void ParagraphBuilder::tabsEnd() {
+  if (layout_.tabs != pendingTabs_) layout_.tabs = pendingTabs_;
+}
+
+void ParagraphBuilder::margins(int32_t left, int32_t right) {
+  layout_.leftMargin = left;
+  layout_.rightMargin = right;
+}
+
+void ParagraphBuilder::paragraphBreak(int32_t kind, int32_t) {
+  if (kind == SO_BREAK_PARAGRAPH) {
+    finish(End::kBreak);
+  } else if (!paragraph_.empty() || continues_) {
+    // Text after the last break is a paragraph of its own, without the space that joined its
+    // last line to a next one that never came.
+    dropJoiningSpace();
+    finish(End::kDocument);
+  }
+}
+
+void ParagraphBuilder::finished(int32_t readResult) {
+  if (readResult < 0) {
+    warnings_.add("damage", "the data ends inside a text line record", -1, fileOffset());
+    if (!paragraph_.empty() || continues_) finish(End::kDamaged);
+  }
+  if (replacements_ > 0) {
+    warnings_.add("charset",
+                  std::to_string(replacements_) + " character" + (replacements_ == 1 ? "" : "s") +
+                      " with no character of its own in " + charset_.name + " became U+FFFD",
+                  -1, firstReplacement_);
+  }
+}
+
+void ParagraphBuilder::dropJoiningSpace() {
+  std::vector<Run> &runs = paragraph_.runs;
+  if (paragraph_.text.empty() || paragraph_.text.back() != U' ' || runs.back().special != Special::kNone) return;
+  paragraph_.text.pop_back();
+  if (--runs.back().end == runs.back().begin) runs.pop_back();
+}
+
+void ParagraphBuilder::finish(End end) {
+  paragraph_.layout = layout_;
+  paragraph_.end = end;
+  paragraph_.index = paragraphs_;
+  paragraph_.continued = continues_;
+  if (end != End::kCapped) ++paragraphs_;
+  continues_ = end == End::kCapped;
+  if (!stop && !deliver_(paragraph_)) stop = true;
+  paragraph_.text.clear();
+  paragraph_.runs.clear();
+}
+
+}  // namespace samna::convert

@@ -1,0 +1,58 @@
+// Builds paragraphs from the filter's output calls: characters through the charset table into
+// runs with the attributes in force, specials as runs of their own, and the margins, indents and
+// tab stops last received before each break.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "api/result.h"
+#include "loading/charset.h"
+#include "loading/filter_calls.h"
+#include "model/paragraph.h"
+
+namespace samna::convert {
+
+class ParagraphBuilder : public FilterCalls {
+ public:
+  // `deliver` gets each finished paragraph; false from it ends the read at the next break.
+  using Deliver = std::function<bool(const Paragraph &)>;
+
+  ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver);
+
+  void character(int32_t ch) override;
+  void special(int32_t a, int32_t b) override;
+  void attribute(int32_t code, int32_t state) override;
+  void indents(int32_t left, int32_t right, int32_t first) override;
+  void tabsBegin() override;
+  void tab(const SoTabStop &stop) override;
+  void tabsEnd() override;
+  void margins(int32_t left, int32_t right) override;
+  void paragraphBreak(int32_t kind, int32_t second) override;
+  void section(int32_t) override {}
+  void finished(int32_t readResult) override;
+
+  uint64_t paragraphs() const { return paragraphs_; }
+  uint64_t characters() const { return characters_; }
+
+ private:
+  void append(char32_t c, Special special);
+  void finish(End end);
+  void dropJoiningSpace();
+  int64_t fileOffset() const { return position != nullptr ? position->fileOffset() : -1; }
+
+  const Charset &charset_;
+  Warnings &warnings_;
+  Deliver deliver_;
+  Paragraph paragraph_;
+  Layout layout_;
+  std::vector<TabStop> pendingTabs_;
+  Attrs attrs_ = 0;
+  uint64_t paragraphs_ = 0;
+  uint64_t characters_ = 0;
+  uint64_t replacements_ = 0;
+  int64_t firstReplacement_ = -1;
+  bool continues_ = false;
+};
+
+}  // namespace samna::convert

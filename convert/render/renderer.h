@@ -1,0 +1,37 @@
+// One renderer per output format. A renderer gets the document's description, then either the
+// filter's calls as they come (a streaming format) or each finished paragraph, then the end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "loading/filter_calls.h"
+#include "model/paragraph.h"
+#include "render/sink.h"
+#include "samna/convert.h"
+
+namespace samna::convert {
+
+struct DocumentMeta {
+  std::string title;    // the input's base name, or the caller's title
+  std::string charset;  // the charset's name as given
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void begin(const DocumentMeta &) {}
+  virtual void paragraph(const Paragraph &) {}
+  virtual void end() {}
+  // A format that streams the filter's calls returns them here; the paragraph model is then not
+  // built at all.
+  virtual FilterCalls *calls() { return nullptr; }
+};
+
+std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeEventsRenderer(Sink &sink, const samna_convert_options &options);
+
+}  // namespace samna::convert

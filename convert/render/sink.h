@@ -1,0 +1,59 @@
+// A buffered sink over the caller's write callback: renderers write small pieces, the callback
+// sees large ones. It counts the bytes and hashes them (SHA-256) on the way out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "samna/convert.h"
+
+namespace samna::convert {
+
+class Sha256;
+
+class Sink {
+ public:
+  Sink(samna_write_fn write, void *user);
+  ~Sink();
+  Sink(const Sink &) = delete;
+  Sink &operator=(const Sink &) = delete;
+
+  void put(std::string_view bytes) {
+    if (bytes.size() <= kCapacity - used_) {
+      bytes.copy(buffer_ + used_, bytes.size());
+      used_ += bytes.size();
+    } else {
+      putSlow(bytes);
+    }
+  }
+  void put(char c) {
+    if (used_ == kCapacity) flush();
+    buffer_[used_++] = c;
+  }
+  // A Unicode scalar value as UTF-8.
+  void putUtf8(char32_t c);
+  void putNumber(int64_t n);
+
+  // Hands everything buffered to the callback; false once any write has failed.
+  bool flush();
+  bool failed() const { return failed_; }
+  uint64_t bytes() const { return total_; }
+  // The SHA-256 of everything written, in hex; call after the last flush.
+  std::string sha256();
+
+ private:
+  static constexpr size_t kCapacity = 1u << 16;
+  void putSlow(std::string_view bytes);
+
+  samna_write_fn write_;
+  void *user_;
+  char buffer_[kCapacity];
+  size_t used_ = 0;
+  uint64_t total_ = 0;
+  bool failed_ = false;
+  Sha256 *hash_;
+};
+
+}  // namespace samna::convert

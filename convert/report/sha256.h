@@ -1,0 +1,29 @@
+// SHA-256 through libcrypto, for the report's hashes of inputs and outputs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace samna::convert {
+
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256 &) = delete;
+  Sha256 &operator=(const Sha256 &) = delete;
+
+  void update(const void *data, size_t size);
+  // The digest of everything so far, as 64 lower-case hex digits; ends the hash.
+  std::string hex();
+
+ private:
+  void *context_;  // EVP_MD_CTX
+  bool done_ = false;
+  std::string digest_;
+};
+
+// The SHA-256 of a file's bytes read through `fd` with pread; empty when it cannot be read.
+std::string sha256OfFile(int fd, uint64_t *size);
+
+}  // namespace samna::convert
