@@ -1,6 +1,6 @@
 // Writes the seed corpus of each fuzz target with the document writer:
 //   make_seeds OUTDIR [TARGET...]
-// fills OUTDIR/TARGET for the targets named (all three when none is). The documents cover every
+// fills OUTDIR/TARGET for the targets named (all of them when none is). The documents cover every
 // record type, both line variants, every character code, rulers whole and damaged, several
 // IndexPages, shuffled and descending chains, empty entries, and files cut short.
 #include <cstdint>
@@ -297,6 +297,14 @@ void charBufferSeeds(Writer &w) {
 }
 
 // fuzz_line_header: a control byte, then the record stream itself.
+// The converter takes the document file alone.
+void convertSeeds(Writer &w) {
+  for (const Document &d : documents()) w.put(d.name, pack(d.records.bytes(), d.pack).file);
+  w.put("empty-index", emptyIndexFile());
+  w.put("odd-index", oddIndexFile());
+  w.put("empty", {});
+}
+
 void lineHeaderSeeds(Writer &w) {
   for (const Document &d : documents()) {
     if (d.big) continue;
@@ -325,7 +333,7 @@ int main(int argc, char **argv) {
   }
   const fs::path out = argv[1];
   std::vector<std::string> targets(argv + 2, argv + argc);
-  if (targets.empty()) targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header"};
+  if (targets.empty()) targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert"};
   for (const std::string &t : targets) {
     Writer w(out / t);
     if (t == "fuzz_document") {
@@ -334,6 +342,8 @@ int main(int argc, char **argv) {
       charBufferSeeds(w);
     } else if (t == "fuzz_line_header") {
       lineHeaderSeeds(w);
+    } else if (t == "fuzz_convert") {
+      convertSeeds(w);
     } else {
       std::fprintf(stderr, "make_seeds: no target %s\n", t.c_str());
       return 2;
