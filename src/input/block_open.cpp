@@ -23,9 +23,7 @@ const char *baseName(const char *name) {
   return base;
 }
 
-}  // namespace
-
-extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*mode*/) {
+BlockFile *openBlock(BlockFile *file, const char *name) {
   using namespace samna::input;
   if (name[0] == '\0') return failedBlock();
   BlockFile *opened = nullptr;
@@ -42,16 +40,25 @@ extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*m
   return failedBlock();
 }
 
-extern "C" CharFile *VwCharBlockOpen(CharFile *f, const char *name, uint16_t mode) {
-  BlockFile *opened = VwBlockOpen(f->blockFile, name, mode);
+}  // namespace
+
+extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*mode*/) {
+  return openBlock(file, name);
+}
+
+// The mode is VwBlockOpen's to ignore.
+extern "C" CharFile *VwCharBlockOpen(CharFile *f, const char *name, uint16_t /*mode*/) {
+  using namespace samna::input;
+  BlockFile *opened = openBlock(f->blockFile, name);
   if (opened == failedBlock()) return failedChar();
-  CharFile *wrapped = VwBlockToChar(opened);
+  CharFile *wrapped = wrapBlock(opened);
   if (wrapped != nullptr) return wrapped;
-  VwBlockClose(opened);
+  hostClose(opened);  // as VwBlockClose: what close gives is not examined
   return failedChar();
 }
 
 extern "C" int32_t VwCharBlockClose(CharFile *f) {
-  VwBlockClose(VwCharToBlock(f));
+  using namespace samna::input;
+  hostClose(unwrapBlock(f));
   return 0;
 }

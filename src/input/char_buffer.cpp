@@ -19,7 +19,9 @@ void positionAtBase(CharFile *f) {
 
 }  // namespace
 
-extern "C" int32_t vxfilbuf(CharFile *f) {
+namespace samna::input {
+
+int32_t refill(CharFile *f) {
   f->base += f->filled;
   positionAtBase(f);
   uint32_t got = 0;
@@ -32,15 +34,13 @@ extern "C" int32_t vxfilbuf(CharFile *f) {
   return f->buf[0];
 }
 
-namespace samna::input {
-
 int32_t charGetRefill(CharFile *f) {
   if (f->avail > kAvailFloor) --f->avail;
-  return vxfilbuf(f);
+  return refill(f);
 }
 
 }  // namespace samna::input
 
-extern "C" uint32_t VwCharTell(CharFile *f) {
-  return f->base + f->filled - static_cast<uint32_t>(static_cast<int32_t>(f->avail));
-}
+extern "C" int32_t vxfilbuf(CharFile *f) { return samna::input::refill(f); }
+
+extern "C" uint32_t VwCharTell(CharFile *f) { return samna::input::charTell(f); }

@@ -3,7 +3,9 @@
 
 #include "input/charfile.h"
 
-extern "C" CharFile *VwBlockToChar(BlockFile *file) {
+namespace samna::input {
+
+CharFile *wrapBlock(BlockFile *file) {
   auto *f = static_cast<CharFile *>(std::calloc(1, sizeof(CharFile)));
   if (f == nullptr) return nullptr;
   f->next = f->buf;
@@ -11,8 +13,14 @@ extern "C" CharFile *VwBlockToChar(BlockFile *file) {
   return f;
 }
 
-extern "C" BlockFile *VwCharToBlock(CharFile *f) {
+BlockFile *unwrapBlock(CharFile *f) {
   BlockFile *file = f->blockFile;
   std::free(f);
   return file;
 }
+
+}  // namespace samna::input
+
+extern "C" CharFile *VwBlockToChar(BlockFile *file) { return samna::input::wrapBlock(file); }
+
+extern "C" BlockFile *VwCharToBlock(CharFile *f) { return samna::input::unwrapBlock(f); }

@@ -13,10 +13,12 @@ bool endTarget(CharFile *f, uint32_t offset, uint32_t *target) {
 
 }  // namespace
 
-extern "C" int32_t VwCharSeek(CharFile *f, uint32_t offset, int16_t whence) {
+namespace samna::input {
+
+int32_t charSeek(CharFile *f, uint32_t offset, int16_t whence) {
   uint32_t target = offset;
   if (whence == VW_SEEK_CUR) {
-    target = VwCharTell(f) + offset;
+    target = charTell(f) + offset;
   } else if (whence == VW_SEEK_END) {
     if (!endTarget(f, offset, &target)) return -1;
   }
@@ -29,6 +31,12 @@ extern "C" int32_t VwCharSeek(CharFile *f, uint32_t offset, int16_t whence) {
   f->filled = 0;
   f->avail = 0;
   f->base = target;
-  const int32_t sought = samna::input::hostSeek(f->blockFile, VW_SEEK_SET, static_cast<int32_t>(target));
-  return sought == samna::input::kHostOk ? 0 : -1;
+  const int32_t sought = hostSeek(f->blockFile, VW_SEEK_SET, static_cast<int32_t>(target));
+  return sought == kHostOk ? 0 : -1;
+}
+
+}  // namespace samna::input
+
+extern "C" int32_t VwCharSeek(CharFile *f, uint32_t offset, int16_t whence) {
+  return samna::input::charSeek(f, offset, whence);
 }

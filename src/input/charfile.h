@@ -30,6 +30,18 @@ namespace samna::input {
 // The slow half of VwCharGet: lowers avail once more (held at its 16-bit floor) and refills.
 int32_t charGetRefill(CharFile *f);
 
+// The library's own names of vxfilbuf, VwCharSeek, VwBlockToChar and VwCharToBlock: calls from
+// inside go straight to them, while the exported names stay open to a host's interposition.
+int32_t refill(CharFile *f);
+int32_t charSeek(CharFile *f, uint32_t offset, int16_t whence);
+CharFile *wrapBlock(BlockFile *file);
+BlockFile *unwrapBlock(CharFile *f);
+
+// VwCharTell: the file position of the next byte.
+inline uint32_t charTell(const CharFile *f) {
+  return f->base + f->filled - static_cast<uint32_t>(static_cast<int32_t>(f->avail));
+}
+
 }  // namespace samna::input
 
 // The per-byte rule of every reader: the next byte, 0 to 255, or -1 at end of data.

@@ -14,13 +14,9 @@ void readIndexBlock(CharFile *f, int16_t header[3], int16_t entries[kIndexEntrie
   for (int i = 0; i < kIndexEntries; ++i) entries[i] = word();
 }
 
-}  // namespace samna::storage
-
-using namespace samna::storage;
-
-extern "C" void getblkndx(CharFile *f, SamProc *context) {
+void loadIndex(CharFile *f, SamProc *context) {
   SamData &d = context->data;
-  if (d.page != 0) VwCharSeek(f, pageOffset(d.page), VW_SEEK_SET);
+  if (d.page != 0) input::charSeek(f, pageOffset(d.page), VW_SEEK_SET);
   readIndexBlock(f, d.indexHeader, d.index);
 }
 
@@ -30,13 +26,13 @@ void stepPage(CharFile *f, SamProc *context) {
   SamData &d = context->data;
   d.pageFirstLine = static_cast<int16_t>(d.prevPageLastLine + 1);
   ++d.page;
-  getblkndx(f, context);
+  loadIndex(f, context);
   d.save.slot = 0;
 }
 
 }  // namespace
 
-extern "C" void nxtblk(CharFile *f, SamProc *context) {
+void nextBlock(CharFile *f, SamProc *context) {
   SamData &d = context->data;
   int16_t slot = boundedSlot(d.save.slot);
   if (slot == kSlotDone && d.indexHeader[kContinuationWord] == kContinues && d.page < kLastPage) {
@@ -46,6 +42,12 @@ extern "C" void nxtblk(CharFile *f, SamProc *context) {
   while (slot < kSlotDone && d.index[slot] <= 0) ++slot;
   d.save.slot = slot;
   if (slot == kSlotDone) return;  // read on with the bytes that physically follow
-  if (VwCharSeek(f, static_cast<uint32_t>(d.index[slot]) * kBlockSize, VW_SEEK_SET) != 0) return;
+  if (input::charSeek(f, static_cast<uint32_t>(d.index[slot]) * kBlockSize, VW_SEEK_SET) != 0) return;
   d.save.slot = static_cast<int16_t>(slot + 1);
 }
+
+}  // namespace samna::storage
+
+extern "C" void getblkndx(CharFile *f, SamProc *context) { samna::storage::loadIndex(f, context); }
+
+extern "C" void nxtblk(CharFile *f, SamProc *context) { samna::storage::nextBlock(f, context); }

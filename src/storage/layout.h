@@ -24,6 +24,10 @@ struct IndexBlock {
 // Reads the 512 bytes of an IndexBlock from where the CharFile stands.
 void readIndexBlock(CharFile *f, int16_t header[3], int16_t entries[kIndexEntries]);
 
+// The library's own names of getblkndx and nxtblk.
+void loadIndex(CharFile *f, SamProc *context);
+void nextBlock(CharFile *f, SamProc *context);
+
 // A restored slot, bounded to the entries it indexes.
 inline int16_t boundedSlot(int16_t slot) {
   return slot < 0 ? 0 : slot > kSlotDone ? kSlotDone : slot;

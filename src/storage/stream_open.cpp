@@ -26,10 +26,10 @@ extern "C" int32_t VwStreamOpen(CharFile *f, int32_t /*second*/, int32_t /*third
   if (info != nullptr) fillFileInfo(info);
   d.save.curRight = kInitialRight;
   d.pageFirstLine = 1;
-  getblkndx(f, context);
-  nxtblk(f, context);
+  samna::storage::loadIndex(f, context);
+  samna::storage::nextBlock(f, context);
   d.save.flags = 0;
-  d.save.blockOffset = static_cast<int16_t>(VwCharTell(f) % samna::storage::kBlockSize);
+  d.save.blockOffset = static_cast<int16_t>(samna::input::charTell(f) % samna::storage::kBlockSize);
   return 0;
 }
 

@@ -28,15 +28,15 @@ bool pageFits(int16_t page, const int16_t header[3], const int16_t entries[kInde
 
 void loadPage(CharFile *f, SamProc *context, int16_t page) {
   context->data.page = page;
-  if (page == 0) VwCharSeek(f, 0, VW_SEEK_SET);
-  getblkndx(f, context);
+  if (page == 0) samna::input::charSeek(f, 0, VW_SEEK_SET);
+  loadIndex(f, context);
 }
 
 // Walks the chain from IndexPage 0, each page once, and loads the first that fits.
 void loadFittingPage(CharFile *f, SamProc *context, uint32_t block, int16_t slot) {
   for (int16_t page = 0;; ++page) {
     IndexBlock index;
-    VwCharSeek(f, pageOffset(page), VW_SEEK_SET);
+    samna::input::charSeek(f, pageOffset(page), VW_SEEK_SET);
     readIndexBlock(f, index.header, index.entries);
     if (pageFits(page, index.header, index.entries, block, slot)) {
       loadPage(f, context, page);
@@ -49,7 +49,7 @@ void loadFittingPage(CharFile *f, SamProc *context, uint32_t block, int16_t slot
 }  // namespace
 
 extern "C" int32_t VwStreamTell(CharFile *f, SamProc *context) {
-  context->data.save.savedPos = static_cast<int32_t>(VwCharTell(f));
+  context->data.save.savedPos = static_cast<int32_t>(samna::input::charTell(f));
   return 0;
 }
 
@@ -61,7 +61,7 @@ extern "C" int32_t VwStreamSeek(CharFile *f, SamProc *context) {
   if (!pageFits(d.page, d.indexHeader, d.index, block, slot)) {
     loadFittingPage(f, context, block, slot);
   }
-  VwCharSeek(f, position, VW_SEEK_SET);
+  samna::input::charSeek(f, position, VW_SEEK_SET);
   d.save.blockOffset = static_cast<int16_t>(position % kBlockSize);
   return 0;
 }

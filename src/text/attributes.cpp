@@ -16,9 +16,11 @@ constexpr AttributeBit kReportOrder[] = {
 
 }  // namespace
 
+namespace samna::text {
+
 // An attribute switches on with a byte that has its bit and off only with a byte of 0.
-extern "C" int32_t SetAttributes(int16_t attribute, SamProc *context) {
-  if ((attribute & samna::text::kAttrIgnored) != 0) return 0;  // also end of data, -1
+void applyAttributes(int16_t attribute, SamProc *context) {
+  if ((attribute & kAttrIgnored) != 0) return;  // also end of data, -1
   uint8_t &on = context->data.save.attrBits;
   for (const AttributeBit &a : kApplyOrder) {
     if ((on & a.bit) != 0 && attribute == 0) {
@@ -29,13 +31,23 @@ extern "C" int32_t SetAttributes(int16_t attribute, SamProc *context) {
       samna::out::soAttr(context, a.code, 1);
     }
   }
-  return 0;
 }
 
-extern "C" int32_t CheckAttributes(SamProc *context) {
+void reportAttributes(SamProc *context) {
   const uint8_t on = context->data.save.attrBits;
   for (const AttributeBit &a : kReportOrder) {
     samna::out::soAttr(context, a.code, (on & a.bit) != 0 ? 1 : 0);
   }
+}
+
+}  // namespace samna::text
+
+extern "C" int32_t SetAttributes(int16_t attribute, SamProc *context) {
+  samna::text::applyAttributes(attribute, context);
+  return 0;
+}
+
+extern "C" int32_t CheckAttributes(SamProc *context) {
+  samna::text::reportAttributes(context);
   return 0;
 }

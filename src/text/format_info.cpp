@@ -1,6 +1,7 @@
 // Parsing a ruler record's payload into the ruler tables.
 #include <cstring>
 
+#include "storage/byte_stream.h"
 #include "text/records.h"
 #include "text/ruler.h"
 
@@ -11,12 +12,12 @@ using namespace samna::text;
 inline uint8_t low8(int32_t value) { return static_cast<uint8_t>(value); }
 
 void readFormatMap(CharFile *f, SamProc *context) {
-  for (uint8_t &entry : context->data.rulerMap) entry = low8(sam_getbyte(f, context));
+  for (uint8_t &entry : context->data.rulerMap) entry = low8(samna::storage::getByte(f, context));
 }
 
 void skipUninterpreted(CharFile *f, SamProc *context) {
   for (int i = 0; i < kRulerSkippedBytes; ++i) {
-    if (sam_getbyte(f, context) == kEndOfData) return;
+    if (samna::storage::getByte(f, context) == kEndOfData) return;
   }
 }
 
@@ -29,8 +30,8 @@ void readPairs(CharFile *f, SamProc *context, int r, int32_t pairs) {
   bool seenLeft = false;
   bool seenRight = false;
   for (int32_t i = 0; i < pairs; ++i) {
-    const int32_t code = sam_getbyte(f, context);
-    const uint8_t value = low8(sam_getbyte(f, context));
+    const int32_t code = samna::storage::getByte(f, context);
+    const uint8_t value = low8(samna::storage::getByte(f, context));
     if (code == kPairLeft) {
       if (!seenLeft) d.rulerLeft[r] = value;
       seenLeft = true;
@@ -48,9 +49,9 @@ void readPairs(CharFile *f, SamProc *context, int r, int32_t pairs) {
 
 // One ruler entry; gives the bytes it occupies by its word count, 2n + 2.
 int32_t readEntry(CharFile *f, SamProc *context, int r) {
-  const int32_t n = static_cast<int16_t>(sam_getint(f, context));
+  const int32_t n = static_cast<int16_t>(samna::storage::getWord(f, context));
   if (n != 0) {
-    for (int i = 0; i < kEntrySkippedWords; ++i) sam_getint(f, context);
+    for (int i = 0; i < kEntrySkippedWords; ++i) samna::storage::getWord(f, context);
     readPairs(f, context, r, n - kEntrySkippedWords);
   }
   return 2 * n + 2;

@@ -1,5 +1,5 @@
 // Paragraph indents from the leading indent codes of a paragraph's first and last line.
-#include "interface/samproc.h"
+#include "text/records.h"
 
 namespace {
 
@@ -14,9 +14,17 @@ bool applyIndent(uint8_t &field, uint8_t count, uint8_t left) {
 
 }  // namespace
 
-extern "C" int32_t SetIndents(uint8_t firstLineCount, uint8_t lineCount, SamProc *context) {
+namespace samna::text {
+
+bool setIndents(uint8_t firstLineCount, uint8_t lineCount, SamProc *context) {
   SamSave &s = context->data.save;
   const bool first = applyIndent(s.firstIndent, firstLineCount, s.curLeft);
   const bool left = applyIndent(s.leftIndent, lineCount, s.curLeft);
-  return first || left ? 1 : 0;
+  return first || left;
+}
+
+}  // namespace samna::text
+
+extern "C" int32_t SetIndents(uint8_t firstLineCount, uint8_t lineCount, SamProc *context) {
+  return samna::text::setIndents(firstLineCount, lineCount, context) ? 1 : 0;
 }

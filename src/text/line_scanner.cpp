@@ -2,6 +2,8 @@
 // skipped, and the header of the next text line parsed.
 
 #include "interface/output.h"
+#include "storage/byte_stream.h"
+#include "text/attributes.h"
 #include "text/records.h"
 #include "text/ruler.h"
 
@@ -12,7 +14,7 @@ using namespace samna::text;
 // Skips a payload; its length counts down as an unsigned 16-bit number.
 bool skipPayload(CharFile *f, SamProc *context, uint16_t length) {
   for (; length != 0; --length) {
-    if (sam_getbyte(f, context) == kEndOfData) return false;
+    if (samna::storage::getByte(f, context) == kEndOfData) return false;
   }
   return true;
 }
@@ -28,7 +30,7 @@ void applyRuler(SamProc *context, int32_t format) {
   SamData &d = context->data;
   const int r = selectedRuler(d, format);
   if (r < 0) return;
-  PutTabstops(static_cast<int16_t>(r), context);
+  putTabstops(static_cast<int16_t>(r), context);
   SamSave &s = d.save;
   if (d.rulerLeft[r] == s.curLeft && d.rulerRight[r] == s.curRight) return;
   s.curLeft = d.rulerLeft[r];
@@ -39,29 +41,29 @@ void applyRuler(SamProc *context, int32_t format) {
 }
 
 void readText(CharFile *f, SamProc *context, LineHeader &line, uint8_t *text, uint32_t capacity) {
-  line.charCount = static_cast<int16_t>(sam_getint(f, context));
+  line.charCount = static_cast<int16_t>(samna::storage::getWord(f, context));
   line.recUsed += 2;
   for (int32_t k = 0; k < line.charCount; ++k) {
-    const int32_t code = sam_getbyte(f, context);
+    const int32_t code = samna::storage::getByte(f, context);
     if (static_cast<uint32_t>(k) < capacity) text[k] = static_cast<uint8_t>(code);
     ++line.recUsed;
   }
-  line.curAttr = static_cast<int16_t>(sam_getbyte(f, context));
-  SetAttributes(line.curAttr, context);
-  line.runCount = sam_getbyte(f, context);
+  line.curAttr = static_cast<int16_t>(samna::storage::getByte(f, context));
+  setAttributes(line.curAttr, context);
+  line.runCount = samna::storage::getByte(f, context);
   line.recUsed += 2;
 }
 
 int32_t readLineHeader(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity,
                        SamProc *context) {
-  line.recLength = static_cast<int16_t>(sam_getint(f, context));
-  applyRuler(context, sam_getbyte(f, context));
+  line.recLength = static_cast<int16_t>(samna::storage::getWord(f, context));
+  applyRuler(context, samna::storage::getByte(f, context));
   line.recUsed = 1;
   for (int i = 0; i < kLineSkippedBytes; ++i) {
-    if (sam_getbyte(f, context) == kEndOfData) return kEndOfData;
+    if (samna::storage::getByte(f, context) == kEndOfData) return kEndOfData;
     ++line.recUsed;
   }
-  line.hasText = static_cast<int16_t>(sam_getbyte(f, context));
+  line.hasText = static_cast<int16_t>(samna::storage::getByte(f, context));
   line.recUsed = kLineHeaderUsed;
   if (line.hasText == 0) {
     line.charCount = static_cast<int16_t>(line.recLength) / 2 - 8;
@@ -78,15 +80,15 @@ namespace samna::text {
 int32_t scanLine(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity, SamProc *context) {
   SamSave &s = context->data.save;
   for (;;) {
-    int32_t byte = sam_getbyte(f, context);
+    int32_t byte = samna::storage::getByte(f, context);
     if (byte == kEndOfData) return kEndOfData;
     if (byte != kRecordMarker) continue;  // a stray byte
-    const int32_t type = sam_getbyte(f, context);
+    const int32_t type = samna::storage::getByte(f, context);
     if (type == kTypeTextLine && s.bodyStarted != 0) {
       return readLineHeader(f, line, text, capacity, context);
     }
     if (type == kTypeEnd || type == kEndOfData) return kEndOfData;
-    const int32_t length = static_cast<int16_t>(sam_getint(f, context));
+    const int32_t length = static_cast<int16_t>(samna::storage::getWord(f, context));
     uint16_t toSkip = static_cast<uint16_t>(length);
     if (type == kTypeBodyStart) {
       s.bodyStarted = 1;

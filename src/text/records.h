@@ -36,6 +36,10 @@ struct LineHeader {
 // `capacity` of its character codes in `text`. 0, or -1 when the document has ended.
 int32_t scanLine(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity, SamProc *context);
 
+// The library's own names of PutTabstops and SetIndents.
+void putTabstops(int16_t ruler, SamProc *context);
+bool setIndents(uint8_t firstLineCount, uint8_t lineCount, SamProc *context);
+
 // Parses a ruler record's payload of `length` bytes into the ruler tables; gives what remains of
 // the payload by the entries' own count (below 0 when more than its length was taken).
 int32_t readRulerRecord(int32_t length, CharFile *f, SamProc *context);

@@ -1,5 +1,6 @@
 // The text reader: text line records to characters, specials, indents and paragraph breaks.
 #include "interface/output.h"
+#include "storage/byte_stream.h"
 #include "text/attributes.h"
 #include "text/char_table.h"
 #include "text/records.h"
@@ -40,17 +41,17 @@ void reportIndents(Reader &r) {
 void fetchChar(Reader &r) {
   LineHeader &line = r.line;
   if (line.hasText == 0) {
-    r.curChar = sam_getbyte(r.f, r.context);
-    line.curAttr = static_cast<int16_t>(sam_getbyte(r.f, r.context));
-    SetAttributes(line.curAttr, r.context);
+    r.curChar = samna::storage::getByte(r.f, r.context);
+    line.curAttr = static_cast<int16_t>(samna::storage::getByte(r.f, r.context));
+    setAttributes(line.curAttr, r.context);
     line.recUsed += 2;
     return;
   }
   r.curChar = r.context->lineText[r.textPos++];
   if (line.runCount == 0) {
-    line.curAttr = static_cast<int16_t>(sam_getbyte(r.f, r.context));
-    SetAttributes(line.curAttr, r.context);
-    line.runCount = sam_getbyte(r.f, r.context);
+    line.curAttr = static_cast<int16_t>(samna::storage::getByte(r.f, r.context));
+    setAttributes(line.curAttr, r.context);
+    line.runCount = samna::storage::getByte(r.f, r.context);
     line.recUsed += 2;
   }
   --line.runCount;
@@ -73,7 +74,7 @@ void countLeadingIndent(Reader &r) {
 
 // A paragraph end; true when the host asks the reader to stop there.
 bool endParagraph(Reader &r) {
-  if (SetIndents(r.firstLineTabs, r.lineTabs, r.context) != 0) reportIndents(r);
+  if (setIndents(r.firstLineTabs, r.lineTabs, r.context)) reportIndents(r);
   r.firstLine = true;
   if (out::soBreak(r.context, SO_BREAK_PARAGRAPH) == 1) return true;
   r.save().flags = static_cast<int16_t>(r.save().flags | kFlagParagraphEnded);
@@ -121,7 +122,7 @@ bool handleChar(Reader &r) {
 // Reads the rest of the record past the line's characters.
 bool skipRecordRest(Reader &r) {
   for (; r.line.recUsed < r.line.recLength; ++r.line.recUsed) {
-    if (sam_getbyte(r.f, r.context) == kEndOfData) return false;
+    if (samna::storage::getByte(r.f, r.context) == kEndOfData) return false;
   }
   return true;
 }
@@ -168,7 +169,7 @@ bool nextLine(Reader &r) {
 extern "C" int32_t VwStreamRead(CharFile *f, SamProc *context) {
   Reader r{f, context, {}};
   context->data.lineStartNo = r.save().lineNo;
-  CheckAttributes(context);
+  reportAttributes(context);
   reportIndents(r);
   while (nextLine(r)) {
     switch (readLine(r)) {

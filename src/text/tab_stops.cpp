@@ -1,10 +1,12 @@
 // Announcing a ruler's tab stops.
 #include "interface/output.h"
+#include "text/records.h"
 #include "text/ruler.h"
 
-extern "C" int32_t PutTabstops(int16_t ruler, SamProc *context) {
-  using namespace samna::text;
-  if (ruler < 0 || ruler >= kRulerCount) return 0;
+namespace samna::text {
+
+void putTabstops(int16_t ruler, SamProc *context) {
+  if (ruler < 0 || ruler >= kRulerCount) return;
   const uint8_t *row = context->data.rulerTabs[ruler];
   samna::out::soTabsBegin(context);
   for (int k = 0; k < kRulerTabPairBytes && row[k] != kTabListEnd; k += 2) {
@@ -17,5 +19,11 @@ extern "C" int32_t PutTabstops(int16_t ruler, SamProc *context) {
     samna::out::soTab(context, &stop);
   }
   samna::out::soTabsEnd(context);
+}
+
+}  // namespace samna::text
+
+extern "C" int32_t PutTabstops(int16_t ruler, SamProc *context) {
+  samna::text::putTabstops(ruler, context);
   return 0;
 }
