@@ -1,0 +1,103 @@
+// The payloads the walk reads into: ruler records and text lines, byte for byte as the filter
+// reads them, so that the walk stands where the filter's scanner stands after each record.
+#include <string>
+
+#include "info/record_walk.h"
+
+namespace samna::convert::info {
+
+// The format map and the bytes not interpreted, then the entries, counted by their word counts
+// (2n + 2 bytes each) while fewer than 60 are read and used + 4 is below the length.
+uint16_t RecordWalk::ruler(int32_t length, Where at) {
+  ++out_.rulerRecords;
+  for (int i = 0; i < kRulerMapBytes; ++i) byte();
+  for (int i = 0; i < kRulerSkippedBytes; ++i) {
+    if (byte() == kEndOfData) break;
+  }
+  int32_t used = kRulerEntriesStart;
+  int r = 0;
+  for (; r < kRulerCount && used + kRulerEntryMinimum < length; ++r) {
+    const int32_t n = static_cast<int16_t>(word());
+    used += 2 * n + 2;
+    if (n == 0) continue;
+    for (int i = 0; i < kEntrySkippedWords; ++i) word();
+    for (int32_t pair = 0; pair < n - kEntrySkippedWords && !walk_.ended(); ++pair) word();
+  }
+  out_.rulerEntries += static_cast<uint64_t>(r);
+  const int32_t remaining = length - used;
+  if (remaining >= 0) return static_cast<uint16_t>(remaining);
+  if (!walk_.ended()) {
+    findings_.damage("a ruler record claims more than its length: its entries count " +
+                         std::to_string(used) + " bytes, its length says " + std::to_string(length),
+                     at);
+  }
+  return 0;  // the next record is found by its marker
+}
+
+// The header, then the characters; what is left of the stated length is skipped.
+void RecordWalk::textLine(Where at) {
+  const int32_t length = static_cast<int16_t>(word());
+  byte();  // the format number
+  for (int i = 0; i < kLineSkippedBytes; ++i) {
+    if (byte() == kEndOfData) return;
+  }
+  const int32_t hasText = byte();
+  const int32_t used = hasText == 0 ? linePairs(length) : lineText();
+  for (int32_t i = used; i < length; ++i) {
+    if (byte() == kEndOfData) return;
+  }
+  if (used > length && !walk_.ended()) {
+    findings_.damage("a text line takes " + std::to_string(used - length) +
+                         " bytes more than its length of " + std::to_string(length) + " says",
+                     at);
+  }
+}
+
+// N = L / 2 - 8 (code, attribute byte) pairs; gives the payload bytes taken.
+int32_t RecordWalk::linePairs(int32_t length) {
+  ++out_.pairsLines;
+  const int32_t n = length / 2 - kPairsHeaderWords;
+  for (int32_t i = 0; i < n && !walk_.ended(); ++i) {
+    character(byte());
+    attribute(byte());
+  }
+  return kLineHeaderBytes + (n > 0 ? 2 * n : 0);
+}
+
+// T codes, then attribute runs: the first with the header, each further one read when the
+// current run is used up, as the reader walks the T characters. Gives the payload bytes taken.
+int32_t RecordWalk::lineText() {
+  ++out_.textLines;
+  const int32_t t = static_cast<int16_t>(word());
+  for (int32_t k = 0; k < t && !walk_.ended(); ++k) character(byte());
+  attribute(byte());
+  int32_t runCount = byte();
+  int32_t used = kLineHeaderBytes + 2 + (t > 0 ? t : 0) + 2;
+  for (int32_t k = 0; k < t && !walk_.ended(); ++k) {
+    if (runCount == 0) {
+      attribute(byte());
+      runCount = byte();
+      used += 2;
+    }
+    --runCount;
+  }
+  return used;
+}
+
+void RecordWalk::character(int32_t code) {
+  if (code == kEndOfData) return;
+  if (code == kParagraphCode) {
+    ++out_.paragraphs;
+  } else {
+    ++out_.characters;
+  }
+}
+
+void RecordWalk::attribute(int32_t value) {
+  if (value == kEndOfData || (value & kAttrIgnored) != 0) return;
+  for (const AttributeBit &a : kAttributeBits) {
+    if ((value & a.bit) != 0) out_.attributeBits |= a.bit;
+  }
+}
+
+}  // namespace samna::convert::info

@@ -1,0 +1,104 @@
+#include "info/record_walk.h"
+
+#include <string>
+
+#include "info/record_names.h"
+
+namespace samna::convert::info {
+
+int32_t RecordWalk::word() {
+  const int32_t low = byte();
+  const int32_t high = byte();
+  if (low == kEndOfData) return -1;
+  return static_cast<int16_t>(static_cast<uint16_t>(((high & 0xFF) << 8) | low));
+}
+
+Where RecordWalk::here() const {
+  return {static_cast<int64_t>(walk_.offset()), static_cast<int64_t>(walk_.fileOffset())};
+}
+
+void RecordWalk::run() {
+  bool first = true;
+  for (;;) {
+    const Where at = here();
+    const int32_t b = byte();
+    if (b == kEndOfData) break;
+    if (first) out_.markerAtStart = b == kMarker;
+    first = false;
+    if (b != kMarker) {
+      if (strayCount_++ == 0) strayStart_ = at;
+      ++out_.strayBytes;
+      continue;
+    }
+    strayRun(false);
+    if (!record(at)) break;
+  }
+  finish();
+}
+
+void RecordWalk::strayRun(bool atEnd) {
+  if (strayCount_ == 0) return;
+  const std::string n = std::to_string(strayCount_);
+  const char *what = strayCount_ == 1 ? " stray byte" : " stray bytes";
+  const char *where = atEnd                     ? " at the end of the data"
+                      : strayStart_.stream == 0 ? " before the first record"
+                                                : " between records";
+  findings_.damage(n + what + where, strayStart_);
+  strayCount_ = 0;
+}
+
+void RecordWalk::finish() {
+  strayRun(true);
+  out_.streamBytes = walk_.offset();
+  if (out_.endRecord) return;
+  if (walk_.limited()) {
+    findings_.conclude("the stream runs on past " + std::to_string(walk_.offset()) +
+                         " bytes, as its chain lists blocks again and again; read no further",
+                     here());
+  } else {
+    findings_.conclude("the data ends without an end record", here());
+  }
+}
+
+// One record from its marker on; false when the stream ends with it.
+bool RecordWalk::record(Where at) {
+  const int32_t type = byte();
+  if (type == kEndOfData) {
+    findings_.damage("a record marker is the last byte of the data", at);
+    return false;
+  }
+  ++out_.records[static_cast<uint8_t>(type)];
+  if (type == kTypeEnd) {
+    out_.endRecord = true;
+    return false;
+  }
+  if (type == kTypeTextLine && out_.bodyStart) {
+    textLine(at);
+  } else {
+    const int32_t length = static_cast<int16_t>(word());
+    uint16_t toSkip = static_cast<uint16_t>(length);
+    if (type == kTypeBodyStart) {
+      out_.bodyStart = true;
+    } else if (type == kTypeRuler) {
+      toSkip = ruler(length, at);
+    } else if (type == kTypeTextLine) {
+      findings_.count(Tally::kLineBeforeBody, 0, at);
+    } else {
+      findings_.count(Tally::kSkippedType, static_cast<uint32_t>(type), at);
+    }
+    skip(toSkip);
+  }
+  if (!walk_.ended()) return true;
+  if (!walk_.limited()) {
+    findings_.damage(recordInWords(type) + " is cut short by the end of the data", at);
+  }
+  return false;
+}
+
+void RecordWalk::skip(uint32_t n) {
+  for (; n != 0; --n) {
+    if (byte() == kEndOfData) return;
+  }
+}
+
+}  // namespace samna::convert::info
