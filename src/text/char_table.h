@@ -2,7 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "text/attributes.h"
 
 namespace samna::text {
 
@@ -23,6 +26,11 @@ struct CharRule {
   bool clearsLineStart = true;
   int16_t a = 0;  // SoSpecial arguments
   int16_t b = 0;
+  // The plain and the space rows, filled in by makeCharTable: the code SoChar is given, and the
+  // attribute bit that holds the character back (0 for a space, which nothing holds back).
+  bool sendsChar = false;
+  int32_t sent = 0;
+  int32_t ignoredBy = 0;
 };
 
 inline constexpr int32_t kParagraphCode = 17;
@@ -47,6 +55,17 @@ constexpr std::array<CharRule, 256> makeCharTable() {
   t[209] = space;
   t[249] = {CharAction::kSpecial, false, true, 6, 1};
   t[250] = {CharAction::kLeadingIndent, false, false, 0, 0};
+  for (size_t code = 0; code < t.size(); ++code) {
+    CharRule &rule = t[code];
+    if (rule.action == CharAction::kPrint) {
+      rule.sendsChar = true;
+      rule.sent = static_cast<int32_t>(code);
+      rule.ignoredBy = kAttrIgnored;
+    } else if (rule.action == CharAction::kSpace) {
+      rule.sendsChar = true;
+      rule.sent = kSpaceCode;
+    }
+  }
   return t;
 }
 

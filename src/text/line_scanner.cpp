@@ -1,6 +1,9 @@
 // The record scanner: stray bytes dropped, body start and rulers taken in, other records
 // skipped, and the header of the next text line parsed.
 
+#include <algorithm>
+#include <cstring>
+
 #include "interface/output.h"
 #include "storage/byte_stream.h"
 #include "text/attributes.h"
@@ -11,12 +14,14 @@ namespace {
 
 using namespace samna::text;
 
+using samna::storage::directBytes;
+using samna::storage::getByte;
+using samna::storage::getWord;
+using samna::storage::takeDirect;
+
 // Skips a payload; its length counts down as an unsigned 16-bit number.
 bool skipPayload(CharFile *f, SamProc *context, uint16_t length) {
-  for (; length != 0; --length) {
-    if (samna::storage::getByte(f, context) == kEndOfData) return false;
-  }
-  return true;
+  return samna::storage::skipBytes(f, context, length);
 }
 
 // What of a ruler record is left to skip after its entries: nothing when more than its stated
@@ -40,30 +45,51 @@ void applyRuler(SamProc *context, int32_t format) {
   samna::out::soIndents(context, left, 0, left);
 }
 
-void readText(CharFile *f, SamProc *context, LineHeader &line, uint8_t *text, uint32_t capacity) {
-  line.charCount = static_cast<int16_t>(samna::storage::getWord(f, context));
-  line.recUsed += 2;
-  for (int32_t k = 0; k < line.charCount; ++k) {
-    const int32_t code = samna::storage::getByte(f, context);
-    if (static_cast<uint32_t>(k) < capacity) text[k] = static_cast<uint8_t>(code);
-    ++line.recUsed;
+// The line's codes, as many as the buffer holds short of the block's end at a time, the rest
+// byte by byte; the first `capacity` are kept in `text`.
+void readCodes(CharFile *f, SamProc *context, int32_t count, uint8_t *text, uint32_t capacity) {
+  for (int32_t k = 0; k < count;) {
+    const int32_t n = std::min(directBytes(f, context), count - k);
+    if (n == 0) {
+      const int32_t code = getByte(f, context);
+      if (static_cast<uint32_t>(k) < capacity) text[k] = static_cast<uint8_t>(code);
+      ++k;
+      continue;
+    }
+    const uint8_t *codes = takeDirect(f, context, n);
+    if (static_cast<uint32_t>(k) < capacity) {
+      std::memcpy(text + k, codes, std::min(static_cast<uint32_t>(n), capacity - static_cast<uint32_t>(k)));
+    }
+    k += n;
   }
-  line.curAttr = static_cast<int16_t>(samna::storage::getByte(f, context));
+}
+
+void readText(CharFile *f, SamProc *context, LineHeader &line, uint8_t *text, uint32_t capacity) {
+  line.charCount = static_cast<int16_t>(getWord(f, context));
+  line.recUsed += 2;
+  if (line.charCount > 0) {
+    readCodes(f, context, line.charCount, text, capacity);
+    line.recUsed += line.charCount;
+  }
+  line.curAttr = static_cast<int16_t>(getByte(f, context));
   setAttributes(line.curAttr, context);
-  line.runCount = samna::storage::getByte(f, context);
+  line.runCount = getByte(f, context);
   line.recUsed += 2;
 }
 
 int32_t readLineHeader(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity,
                        SamProc *context) {
-  line.recLength = static_cast<int16_t>(samna::storage::getWord(f, context));
-  applyRuler(context, samna::storage::getByte(f, context));
+  line.recLength = static_cast<int16_t>(getWord(f, context));
+  applyRuler(context, getByte(f, context));
   line.recUsed = 1;
-  for (int i = 0; i < kLineSkippedBytes; ++i) {
-    if (samna::storage::getByte(f, context) == kEndOfData) return kEndOfData;
-    ++line.recUsed;
+  if (directBytes(f, context) >= kLineSkippedBytes) {
+    takeDirect(f, context, kLineSkippedBytes);  // bytes in the buffer: no end of data among them
+    line.recUsed += kLineSkippedBytes;
   }
-  line.hasText = static_cast<int16_t>(samna::storage::getByte(f, context));
+  for (; line.recUsed <= kLineSkippedBytes; ++line.recUsed) {
+    if (getByte(f, context) == kEndOfData) return kEndOfData;
+  }
+  line.hasText = static_cast<int16_t>(getByte(f, context));
   line.recUsed = kLineHeaderUsed;
   if (line.hasText == 0) {
     line.charCount = static_cast<int16_t>(line.recLength) / 2 - 8;
@@ -80,15 +106,15 @@ namespace samna::text {
 int32_t scanLine(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity, SamProc *context) {
   SamSave &s = context->data.save;
   for (;;) {
-    int32_t byte = samna::storage::getByte(f, context);
+    int32_t byte = getByte(f, context);
     if (byte == kEndOfData) return kEndOfData;
     if (byte != kRecordMarker) continue;  // a stray byte
-    const int32_t type = samna::storage::getByte(f, context);
+    const int32_t type = getByte(f, context);
     if (type == kTypeTextLine && s.bodyStarted != 0) {
       return readLineHeader(f, line, text, capacity, context);
     }
     if (type == kTypeEnd || type == kEndOfData) return kEndOfData;
-    const int32_t length = static_cast<int16_t>(samna::storage::getWord(f, context));
+    const int32_t length = static_cast<int16_t>(getWord(f, context));
     uint16_t toSkip = static_cast<uint16_t>(length);
     if (type == kTypeBodyStart) {
       s.bodyStarted = 1;

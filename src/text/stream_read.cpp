@@ -37,21 +37,36 @@ void reportIndents(Reader &r) {
   out::soIndents(r.context, out::twips(s.leftIndent), 0, out::twips(s.firstIndent));
 }
 
+using samna::storage::getByte;
+
+// A (code, attribute byte) pair of the logical stream; both bytes at once when the buffer
+// holds them short of the block's end.
+void readPair(Reader &r) {
+  constexpr int32_t kPairBytes = 2;
+  if (samna::storage::directBytes(r.f, r.context) >= kPairBytes) {
+    const uint8_t *pair = samna::storage::takeDirect(r.f, r.context, kPairBytes);
+    r.curChar = pair[0];
+    r.line.curAttr = pair[1];
+    return;
+  }
+  r.curChar = getByte(r.f, r.context);
+  r.line.curAttr = static_cast<int16_t>(getByte(r.f, r.context));
+}
+
 // The next character of the line into curChar, with its attribute applied.
 void fetchChar(Reader &r) {
   LineHeader &line = r.line;
   if (line.hasText == 0) {
-    r.curChar = samna::storage::getByte(r.f, r.context);
-    line.curAttr = static_cast<int16_t>(samna::storage::getByte(r.f, r.context));
+    readPair(r);
     setAttributes(line.curAttr, r.context);
     line.recUsed += 2;
     return;
   }
   r.curChar = r.context->lineText[r.textPos++];
   if (line.runCount == 0) {
-    line.curAttr = static_cast<int16_t>(samna::storage::getByte(r.f, r.context));
+    line.curAttr = static_cast<int16_t>(getByte(r.f, r.context));
     setAttributes(line.curAttr, r.context);
-    line.runCount = samna::storage::getByte(r.f, r.context);
+    line.runCount = getByte(r.f, r.context);
     line.recUsed += 2;
   }
   --line.runCount;
@@ -81,18 +96,12 @@ bool endParagraph(Reader &r) {
   return false;
 }
 
-// Handles curChar as the character table says; true when the host asked to stop.
-bool handleChar(Reader &r) {
-  if (r.curChar < 0) return false;  // end of data inside a pair
-  const CharRule &rule = kCharTable[static_cast<uint8_t>(r.curChar)];
+// The codes of the table's rows other than the plain and the space rows.
+bool handleOtherChar(Reader &r, const CharRule &rule) {
   if (rule.clearsLineStart) r.lineStart = false;
   switch (rule.action) {
     case CharAction::kPrint:
-      if ((r.line.curAttr & kAttrIgnored) != 0) return false;
-      out::soChar(r.context, r.curChar);
-      break;
     case CharAction::kSpace:
-      out::soChar(r.context, kSpaceCode);
       break;
     case CharAction::kSpecial:
       out::soSpecial(r.context, rule.a, rule.b);
@@ -119,12 +128,26 @@ bool handleChar(Reader &r) {
   return false;
 }
 
+// Handles curChar as the character table says; true when the host asked to stop. A plain
+// character and a space take one path: SoChar of what the row sends, unless the attribute
+// byte's ignored bit holds back a plain character.
+bool handleChar(Reader &r) {
+  if (r.curChar < 0) return false;  // end of data inside a pair
+  const CharRule &rule = kCharTable[static_cast<uint8_t>(r.curChar)];
+  if (!rule.sendsChar) [[unlikely]] return handleOtherChar(r, rule);
+  r.lineStart = false;
+  if ((r.line.curAttr & rule.ignoredBy) != 0) return false;
+  out::soChar(r.context, rule.sent);
+  ++r.column;
+  return false;
+}
+
 // Reads the rest of the record past the line's characters.
 bool skipRecordRest(Reader &r) {
-  for (; r.line.recUsed < r.line.recLength; ++r.line.recUsed) {
-    if (samna::storage::getByte(r.f, r.context) == kEndOfData) return false;
-  }
-  return true;
+  if (r.line.recUsed >= r.line.recLength) return true;
+  const auto rest = static_cast<uint32_t>(r.line.recLength - r.line.recUsed);
+  r.line.recUsed = r.line.recLength;
+  return samna::storage::skipBytes(r.f, r.context, rest);
 }
 
 // A line that ended no paragraph is joined to the next by a space, unless it ends in one.
