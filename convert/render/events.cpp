@@ -58,6 +58,7 @@ class EventsRenderer : public Renderer, public FilterCalls {
   void section(int32_t value) override { call("section", {value}); }
   void finished(int32_t readResult) override {
     closeText();
+    line();
     sink_.put("read ");
     sink_.putNumber(readResult);
     sink_.put('\n');
