@@ -1,0 +1,52 @@
+#include "console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace samna::cli {
+namespace {
+
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+}  // namespace
+
+Console::Console() : terminal_(isatty(STDERR_FILENO) == 1) {}
+
+void Console::put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void Console::line(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  std::string out;
+  if (!status_.empty()) out += kEraseLine;
+  out += "samna: ";
+  out += text;
+  out += '\n';
+  out += status_;
+  put(out);
+}
+
+void Console::status(std::string_view text) {
+  if (!terminal_) return;
+  std::lock_guard lock(mutex_);
+  status_ = text;
+  std::string out(kEraseLine);
+  out += status_;
+  put(out);
+}
+
+void Console::clearStatus() {
+  std::lock_guard lock(mutex_);
+  if (status_.empty()) return;
+  status_.clear();
+  put(kEraseLine);
+}
+
+}  // namespace samna::cli

@@ -1,0 +1,62 @@
+#include "info_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core.h"
+#include "messages.h"
+#include "sinks.h"
+#include "stdin_input.h"
+
+namespace samna::cli {
+namespace {
+
+constexpr const char *kStandardInput = "-";
+constexpr const char *kStandardInputName = "<stdin>";
+
+Exit describe(samna_converter *converter, const samna_input &input, bool json, Console &console) {
+  FdSink sink{STDOUT_FILENO};
+  Result result(samna_info(converter, &input, json ? 1 : 0, writeToFd, &sink));
+  if (sink.error != 0) {
+    console.line(systemError("standard output", "cannot write", sink.error));
+    return Exit::kOutput;
+  }
+  const int status = samna_result_status(result.get());
+  if (status == SAMNA_OK) return Exit::kOk;
+  console.line(samna_result_message(result.get()));
+  return exitForStatus(status);
+}
+
+Exit describeFile(samna_converter *converter, const std::string &path, bool json,
+                  Console &console) {
+  if (path != kStandardInput) {
+    const samna_input input{path.c_str(), -1, nullptr};
+    return describe(converter, input, json, console);
+  }
+  const int fd = copyStandardInput();
+  if (fd < 0) {
+    console.line(systemError(kStandardInputName, "cannot read", errno));
+    return Exit::kInput;
+  }
+  const samna_input input{nullptr, fd, kStandardInputName};
+  const Exit exit = describe(converter, input, json, console);
+  ::close(fd);
+  return exit;
+}
+
+}  // namespace
+
+Exit runInfo(const InfoOptions &options, Console &console) {
+  Exit exit = Exit::kOk;
+  Converter converter = openConverter(options.filter, options.charset, console, exit);
+  if (converter == nullptr) return exit;
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    // Descriptions for people are set apart by a blank line; JSON goes one object a line.
+    if (i > 0 && !options.json) writeAll(STDOUT_FILENO, "\n", 1);
+    exit = worse(exit, describeFile(converter.get(), options.files[i], options.json, console));
+  }
+  return exit;
+}
+
+}  // namespace samna::cli

@@ -1,0 +1,12 @@
+// `samna info`: the core's description of each file on standard output.
+#pragma once
+
+#include "console.h"
+#include "exit_codes.h"
+#include "options.h"
+
+namespace samna::cli {
+
+Exit runInfo(const InfoOptions &options, Console &console);
+
+}  // namespace samna::cli
