@@ -82,12 +82,9 @@ Exit runSingle(RunContext &context, samna_converter *converter) {
   input.path = options.files[0];
   if (options.output != kStandardInput) input.output = options.output;
   if (input.path == kStandardInput) {
-    input.fd = copyStandardInput();
-    if (input.fd < 0) {
-      if (interrupted()) return Exit::kInterrupted;
-      context.console.line(systemError(inputName(input), "cannot read", errno));
-      return Exit::kInput;
-    }
+    const StandardInputCopy copy = copyStandardInput(context.console);
+    if (copy.fd < 0) return copy.exit;
+    input.fd = copy.fd;
   }
   Outcome outcome = runJob(converter, input, context.settings, context.console);
   if (input.fd >= 0) ::close(input.fd);

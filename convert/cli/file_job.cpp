@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "paths.h"
 #include "sinks.h"
+#include "stdin_input.h"
 #include "verdict.h"
 
 namespace samna::cli {
@@ -43,7 +44,8 @@ std::optional<Outcome> screen(samna_converter *converter, const PlannedInput &in
     return failed(exitForStatus(samna_result_status(info.get())), std::move(info));
   }
   if (!notSamna(info.get())) return std::nullopt;
-  if (!settings.strict) return Outcome{kSkipped, Exit::kOk, std::move(info), false};
+  // Skipped: nothing was converted, so the report gets no result (and no output).
+  if (!settings.strict) return Outcome{kSkipped, Exit::kOk, nullptr, false};
   console.line(name + ": error: " + samna_status_message(SAMNA_ERROR_NOT_SAMNA));
   return failed(Exit::kNotSamna, std::move(info));
 }
@@ -91,7 +93,7 @@ Outcome finish(const PlannedInput &input, const JobSettings &settings, Result re
 }  // namespace
 
 std::string inputName(const PlannedInput &input) {
-  return input.fd >= 0 && input.path == "-" ? "<stdin>" : input.path;
+  return input.fd >= 0 && input.path == "-" ? kStandardInputName : input.path;
 }
 
 Outcome runJob(samna_converter *converter, const PlannedInput &input,

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "core.h"
 #include "messages.h"
@@ -13,7 +12,6 @@ namespace samna::cli {
 namespace {
 
 constexpr const char *kStandardInput = "-";
-constexpr const char *kStandardInputName = "<stdin>";
 
 Exit describe(samna_converter *converter, const samna_input &input, bool json, Console &console) {
   FdSink sink{STDOUT_FILENO};
@@ -34,14 +32,11 @@ Exit describeFile(samna_converter *converter, const std::string &path, bool json
     const samna_input input{path.c_str(), -1, nullptr};
     return describe(converter, input, json, console);
   }
-  const int fd = copyStandardInput();
-  if (fd < 0) {
-    console.line(systemError(kStandardInputName, "cannot read", errno));
-    return Exit::kInput;
-  }
-  const samna_input input{nullptr, fd, kStandardInputName};
+  const StandardInputCopy copy = copyStandardInput(console);
+  if (copy.fd < 0) return copy.exit;
+  const samna_input input{nullptr, copy.fd, kStandardInputName};
   const Exit exit = describe(converter, input, json, console);
-  ::close(fd);
+  ::close(copy.fd);
   return exit;
 }
 

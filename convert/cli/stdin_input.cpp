@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 
+#include "messages.h"
 #include "signals.h"
 #include "sinks.h"
 
@@ -19,38 +19,47 @@ std::string tempFolder() {
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-bool copy(int from, int to) {
+// 0, or the errno of the read that failed; a failed write is said here.
+int copy(int from, int to, const std::string &tempName, Console &console, Exit &exit) {
   static thread_local char buffer[kChunk];
   for (;;) {
     if (interrupted()) {
-      errno = EINTR;
-      return false;
+      exit = Exit::kInterrupted;
+      return EINTR;
     }
     const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (n == 0) return 0;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) {
+      exit = Exit::kInput;
+      console.line(systemError(kStandardInputName, "cannot read", errno));
+      return errno;
+    }
     if (const int error = writeAll(to, buffer, static_cast<size_t>(n)); error != 0) {
-      errno = error;
-      return false;
+      exit = Exit::kFailure;
+      console.line(systemError(tempName, "cannot write a copy of standard input", error));
+      return error;
     }
   }
 }
 
 }  // namespace
 
-int copyStandardInput() {
+StandardInputCopy copyStandardInput(Console &console) {
   std::string name = tempFolder() + "/samna-stdin.XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return -1;
-  unlink(name.c_str());
-  if (!copy(STDIN_FILENO, fd)) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
+  StandardInputCopy result;
+  result.fd = mkstemp(name.data());
+  if (result.fd < 0) {
+    console.line(systemError(name, "cannot create a copy of standard input", errno));
+    result.exit = Exit::kFailure;
+    return result;
   }
-  return fd;
+  unlink(name.c_str());
+  if (copy(STDIN_FILENO, result.fd, name, console, result.exit) != 0) {
+    ::close(result.fd);
+    result.fd = -1;
+  }
+  return result;
 }
 
 }  // namespace samna::cli

@@ -7,6 +7,7 @@ the built programs: SAMNA_TOOL, SAMNA_MAKE_DOCUMENTS, SAMNA_TEST_FILTER, SAMNA_M
 
 import json
 import os
+import pty
 import re
 import shutil
 import signal
@@ -33,6 +34,24 @@ def run(*args, stdin=None, input_bytes=None, cwd=None, env=None, timeout=60):
 
 def stderr_lines(process):
     return process.stderr.decode("utf-8", "replace").splitlines()
+
+
+def run_on_terminal(*args):
+    """Runs the tool with standard error on a terminal; gives the exit code and what it wrote."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closes when the tool ends
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(master)
+    return process.wait(timeout=60), written
 
 
 def read(path):
@@ -150,6 +169,18 @@ class SingleInput(ToolTest):
         self.assertExit(process, 0)
         self.assertEqual(process.stdout, self.text_of("letter.sam"))
         self.assertEqual(os.listdir(tmp), [])
+
+    def test_standard_input_that_cannot_be_read_or_copied(self):
+        folder_fd = os.open(self.docs, os.O_RDONLY)
+        self.addCleanup(os.close, folder_fd)
+        unreadable = run("convert", "-", stdin=folder_fd)
+        self.assertExit(unreadable, 4)
+        self.assertEqual(stderr_lines(unreadable)[0], "samna: <stdin>: cannot read: Is a directory")
+        nowhere = self.path("no-such-folder")
+        uncopied = run("convert", "-", input_bytes=read(self.doc("letter.sam")),
+                       env={"TMPDIR": nowhere})
+        self.assertExit(uncopied, 1)
+        self.assertTrue(stderr_lines(uncopied)[0].startswith("samna: " + nowhere + "/"))
 
     def test_width_and_offsets_reach_the_core(self):
         wide = self.text_of("report.sam")
@@ -335,6 +366,21 @@ class Batch(ToolTest):
         self.assertTrue(errors)
         self.assertTrue(all(": warning: " in e for e in errors), errors)
 
+    def test_a_terminal_gets_a_progress_bar_erased_before_the_summary(self):
+        code, written = run_on_terminal("convert", "-r", self.tree, "-o", self.out, "-j", "2")
+        self.assertEqual(code, 0, written)
+        self.assertRegex(written, rb"\[[#.]{20}\]  \d/5 files  [\d.]+ k?B")
+        self.assertIn(b"[####################]  5/5 files", written)
+        erase = written.rindex(b"\r\x1b[K")
+        self.assertRegex(written[erase:], rb"^\r\x1b\[Ksamna: 3 converted, 1 with warnings, "
+                                          rb"1 skipped, 0 failed in \d+\.\d s\r?\n$")
+
+    def test_quiet_on_a_terminal_shows_neither_bar_nor_summary(self):
+        code, written = run_on_terminal("convert", "-q", self.doc("letter.sam"),
+                                        self.doc("report.sam"), "-o", self.out)
+        self.assertEqual(code, 0, written)
+        self.assertEqual(written, b"")
+
     def test_a_clean_batch_says_nothing(self):
         process = run("convert", self.doc("letter.sam"), self.doc("report.sam"), "-o", self.out)
         self.assertExit(process, 0)
@@ -350,6 +396,12 @@ class Batch(ToolTest):
         self.assertIn("samna: " + notes + ": warning: ", process.stderr.decode())
         statuses = {line["path"]: line["status"] for line in report_lines(self.report)[1:]}
         self.assertEqual(statuses[notes], "warnings")
+
+    def test_a_skipped_file_is_reported_without_a_result(self):
+        self.assertExit(self.convert(), 0)
+        notes = [l for l in report_lines(self.report)[1:] if l["path"].endswith("notes.txt")]
+        self.assertEqual(notes, [{"schema": 1, "record": "file", "path": notes[0]["path"],
+                                  "status": "skipped", "output": None}])
 
     def test_no_temporary_file_is_left(self):
         self.assertExit(self.convert("-j", "3"), 0)
