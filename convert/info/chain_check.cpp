@@ -89,7 +89,19 @@ void ChainCheck::readOn(int16_t page, uint64_t streamOffset, uint64_t fileOffset
                           "512 bytes that follow that block before IndexPage " +
                        std::to_string(page + 1),
                    where);
+  } else {
+    finalReadOn_ = true;
+    finalPage_ = page;
+    finalWhere_ = where;
   }
+}
+
+void ChainCheck::recordsEndAt(uint64_t streamOffset) {
+  if (!finalReadOn_ || static_cast<int64_t>(streamOffset) <= finalWhere_.stream) return;
+  findings_.note("the records go on past the last data block that IndexPage " +
+                     std::to_string(finalPage_) + " lists, into the bytes that follow it at file offset " +
+                     std::to_string(finalWhere_.file),
+                 finalWhere_);
 }
 
 }  // namespace samna::convert::info

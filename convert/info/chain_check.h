@@ -16,6 +16,9 @@ class ChainCheck : public WalkObserver {
 
   void indexPage(int16_t page, const IndexBlock &index, uint64_t streamOffset) override;
   void readOn(int16_t page, uint64_t streamOffset, uint64_t fileOffset) override;
+  // The record stream ended at `streamOffset`: a note when it went on into the bytes read on
+  // after the last data block of the last IndexPage.
+  void recordsEndAt(uint64_t streamOffset);
 
   // IndexPages the stream steps through whose IndexBlock begins inside the file.
   uint32_t pages() const { return pages_; }
@@ -38,6 +41,9 @@ class ChainCheck : public WalkObserver {
   bool pageContinues_ = false;
   bool firstAny_ = false;
   bool firstAll_ = false;
+  bool finalReadOn_ = false;  // the last IndexPage has been read on from, at finalWhere_
+  int16_t finalPage_ = 0;
+  Where finalWhere_;
   std::bitset<kBlockCount> listed_;
 };
 

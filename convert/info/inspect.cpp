@@ -58,6 +58,7 @@ InfoReport inspect(BlockFile *file, uint64_t fileSize) {
   info::ChainCheck chain(fileSize, findings);
   info::BlockWalk walk(file, fileSize, &chain);
   info::RecordWalk(walk, findings, report.contents).run();
+  chain.recordsEndAt(report.contents.streamBytes);
   walk.finish();
 
   report.indexPages = chain.pages();

@@ -16,7 +16,7 @@ uint16_t RecordWalk::ruler(int32_t length, Where at) {
   }
   int32_t used = kRulerEntriesStart;
   int r = 0;
-  for (; r < kRulerCount && used + kRulerEntryMinimum < length; ++r) {
+  for (; r < kRulerCount && used + kRulerEntryMinimum < length && !walk_.ended(); ++r) {
     const int32_t n = static_cast<int16_t>(word());
     used += 2 * n + 2;
     if (n == 0) continue;
@@ -66,6 +66,8 @@ int32_t RecordWalk::linePairs(int32_t length) {
 
 // T codes, then attribute runs: the first with the header, each further one read when the
 // current run is used up, as the reader walks the T characters. Gives the payload bytes taken.
+// (The reader walks fewer characters after a code 208 and may read fewer runs; the two part only
+// when the runs read here reach past the line's stated length, which is reported.)
 int32_t RecordWalk::lineText() {
   ++out_.textLines;
   const int32_t t = static_cast<int16_t>(word());

@@ -183,6 +183,19 @@ std::vector<Case> cases() {
        "probably pages 1 blocks 1" + sample + " body end",
        {{"note 512 1024", "IndexPage 0 has empty entries after its last data block"},
         {"damage 1024 130048", "the IndexBlock of IndexPage 1 lies past the end of the file"}}},
+      {"RecordsGoOnIntoTheBytesReadOn",
+       [] {
+         Records r;
+         r.bodyStart().text(std::string(600, 'a')).end();  // 4 + 624 + 2 bytes
+         writer::Image img;
+         img.setIndex(0, IndexBlock{writer::kSignature, 0, 0, {1}});
+         img.setBlock(1, Bytes(r.bytes().begin(), r.bytes().begin() + kBlock));
+         img.setBlock(2, Bytes(r.bytes().begin() + kBlock, r.bytes().end()));
+         return img.bytes();
+       },
+       "yes pages 1 blocks 1 records 1x1 254x1 255x1 rulers 0/0 lines 1+0 paragraphs 0 chars 600 "
+       "attrs 0 stray 0 body end",
+       {{"note 512 1024", "the records go on past the last data block that IndexPage 0 lists"}}},
       {"NoUsedEntryOnIndexPage0", [] { return image({0, -1}, sampleRecords()); },
        "no pages 1 blocks 0" + sample + " body end",
        {{"note 0 512", "IndexPage 0 lists no data block: the stream reads on at file offset 512"}}},
@@ -202,6 +215,20 @@ TEST(InfoReport, DocumentsAndWhatTheReportSaysOfThem) {
     }
     EXPECT_EQ(report.findings.dropped, 0u);
   }
+}
+
+// Findings past the first 1000 are counted; how the stream ended is kept whatever is dropped.
+TEST(InfoReport, FindingsPastTheCapAreCountedAndTheEndIsKept) {
+  Records r;
+  r.bodyStart();
+  for (int i = 0; i < 1500; ++i) r.raw({0}).bodyStart();
+  const InfoReport report = inspectBytes(packed(r));
+  ASSERT_EQ(report.findings.items.size(), convert::Warnings::kMax);
+  EXPECT_EQ(report.findings.dropped, 1500u + 1 - (convert::Warnings::kMax - 1));
+  EXPECT_EQ(report.findings.items[998].message, "1 stray byte between records");
+  EXPECT_EQ(report.findings.items[998].streamOffset, 4 + 998 * 5);
+  EXPECT_EQ(report.findings.items.back().message, "the data ends without an end record");
+  EXPECT_EQ(report.contents.strayBytes, 1500u + (kBlock * 15 - 4 - 1500 * 5));
 }
 
 // A document over two IndexPages, its blocks shuffled: every line counted, nothing found.
