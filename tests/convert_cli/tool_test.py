@@ -534,6 +534,15 @@ class Failures(ToolTest):
                 self.assertTrue(stderr_lines(process)[0].startswith("samna: " + blocker))
         self.assertEqual(read(blocker), read(self.doc("notes.txt")))
 
+    def test_an_output_that_is_its_input_is_7_and_leaves_it(self):
+        notes = self.place("notes.txt", "notes.txt")
+        for args in (["-o", notes], ["-o", self.folder, self.doc("letter.sam")]):
+            with self.subTest(args=args):
+                process = run("convert", notes, "--to", "text", *args)
+                self.assertExit(process, 7)
+                self.assertIn("samna: " + notes + ": output " + notes, process.stderr.decode())
+                self.assertEqual(read(notes), read(self.doc("notes.txt")))
+
     def test_a_full_standard_output_is_7(self):
         with open("/dev/full", "wb") as full:
             process = subprocess.run([TOOL, "convert", self.doc("report.sam")], stdout=full,
@@ -568,7 +577,7 @@ class Failures(ToolTest):
 
 
 class Interrupt(ToolTest):
-    COUNT = 1500
+    COUNT = 3000
 
     def setUp(self):
         super().setUp()
@@ -576,8 +585,8 @@ class Interrupt(ToolTest):
             self.place("report.sam", "in", "d%04d.sam" % i)
         self.expected = self.text_of("report.sam", "--to", "events", "--offsets")
 
-    def interrupt(self, signal_number, out, report):
-        """Starts a batch, sends the signal once its first output appears, and waits."""
+    def interrupt(self, signals, out, report):
+        """Starts a batch, sends the signals once its first output appears, and waits."""
         process = subprocess.Popen([TOOL, "convert", "-r", self.path("in"), "-o", out, "-j", "2",
                                     "--to", "events", "--offsets", "--report", report],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -586,27 +595,33 @@ class Interrupt(ToolTest):
             if os.path.isdir(out) and any(not n.startswith(".") for n in os.listdir(out)):
                 break
             time.sleep(0.001)
-        process.send_signal(signal_number)
+        for signal_number in signals:
+            process.send_signal(signal_number)
         _, stderr = process.communicate(timeout=60)
         return process.returncode, stderr
 
     def test_a_signal_during_a_batch_is_130_with_whole_outputs_and_no_temporaries(self):
-        for signal_number in (signal.SIGINT, signal.SIGTERM):
-            with self.subTest(signal=signal_number):
-                out = self.path("out-%d" % signal_number)
-                report = self.path("report-%d.jsonl" % signal_number)
-                returncode, stderr = self.interrupt(signal_number, out, report)
+        # A second signal ends the run at once, from the handler.
+        cases = {"SIGINT": [signal.SIGINT], "SIGTERM": [signal.SIGTERM],
+                 "SIGINT twice": [signal.SIGINT, signal.SIGINT]}
+        for name, signals in cases.items():
+            with self.subTest(name):
+                out = self.path("out", name)
+                report = self.path(name + ".jsonl")
+                returncode, stderr = self.interrupt(signals, out, report)
                 self.assertEqual(returncode, 130, stderr)
                 outputs = os.listdir(out)
                 self.assertEqual(temporaries(out), [])
                 self.assertLess(len(outputs), self.COUNT, "the batch ended before the signal")
-                for name in outputs:
-                    self.assertEqual(read(os.path.join(out, name)), self.expected, name)
+                for output in outputs:
+                    self.assertEqual(read(os.path.join(out, output)), self.expected, output)
                 lines = report_lines(report)
                 self.assertEqual(lines[0]["record"], "run")
                 reported = {os.path.basename(l["output"]) for l in lines[1:]}
-                self.assertEqual(reported, set(outputs))
-                self.assertIn(b"interrupted", stderr)
+                self.assertLessEqual(reported, set(outputs))
+                if len(signals) == 1:
+                    self.assertEqual(reported, set(outputs))
+                    self.assertIn(b"interrupted", stderr)
 
 
 def option_names(text):
