@@ -18,9 +18,7 @@ int32_t BlockWalk::stop() {
 
 int16_t BlockWalk::indexWord() {
   const int32_t low = bytes_.at(position_++);
-  const int32_t high = bytes_.at(position_++);
-  if (low == kEndOfData) return -1;
-  return static_cast<int16_t>(static_cast<uint16_t>(((high & 0xFF) << 8) | low));
+  return combineWord(low, bytes_.at(position_++));
 }
 
 // The IndexBlock of IndexPage p lies at p × 130048; the stream reads on after it when the page

@@ -65,7 +65,7 @@ void ChainCheck::indexPage(int16_t page, const IndexBlock &index, uint64_t strea
     ++pageEntries_;
     const int64_t file = static_cast<int64_t>(block) * kBlockSize;
     const bool whole = checkEntry(page, i, block, {reached ? signedOffset(next) : -1, file});
-    if (page == 0 && uint64_t(file) < size_) firstAny_ = true;
+    if (page == 0 && static_cast<uint64_t>(file) < size_) firstAny_ = true;
     allWhole = allWhole && whole;
     reached = reached && whole;
     next += kBlockSize;

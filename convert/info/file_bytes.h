@@ -31,7 +31,7 @@ class FileBytes {
   uint64_t size_;
   uint64_t start_ = 0;   // the position of buffer_[0]
   uint32_t filled_ = 0;  // valid bytes in buffer_
-  uint8_t buffer_[kCapacity];
+  uint8_t buffer_[kCapacity]{};
 };
 
 }  // namespace samna::convert::info

@@ -25,6 +25,13 @@ inline constexpr uint8_t kSignature[2] = {0x1A, 0x53};  // the first two bytes o
 // chain which lists blocks again and again cannot run on without end.
 inline constexpr uint64_t kStreamLimit = 2 * (uint64_t{kBlockCount - 1} + 32768) * kBlockSize;
 
+// A little-endian signed word of two bytes that may be -1 (past the end): a missing low byte
+// makes the word -1, a missing high byte counts as 0xFF.
+inline int16_t combineWord(int32_t low, int32_t high) {
+  if (low < 0) return -1;
+  return static_cast<int16_t>(static_cast<uint16_t>(((high & 0xFF) << 8) | low));
+}
+
 // ---- Records --------------------------------------------------------------------------------
 
 inline constexpr int32_t kEndOfData = -1;

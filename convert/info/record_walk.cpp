@@ -8,9 +8,7 @@ namespace samna::convert::info {
 
 int32_t RecordWalk::word() {
   const int32_t low = byte();
-  const int32_t high = byte();
-  if (low == kEndOfData) return -1;
-  return static_cast<int16_t>(static_cast<uint16_t>(((high & 0xFF) << 8) | low));
+  return combineWord(low, byte());
 }
 
 Where RecordWalk::here() const {
@@ -53,8 +51,9 @@ void RecordWalk::finish() {
   if (out_.endRecord) return;
   if (walk_.limited()) {
     findings_.conclude("the stream runs on past " + std::to_string(walk_.offset()) +
-                         " bytes, as its chain lists blocks again and again; read no further",
-                     here());
+                           " bytes, more than a chain that lists each block once can give; "
+                           "read no further",
+                       here());
   } else {
     findings_.conclude("the data ends without an end record", here());
   }
@@ -75,24 +74,30 @@ bool RecordWalk::record(Where at) {
   if (type == kTypeTextLine && out_.bodyStart) {
     textLine(at);
   } else {
-    const int32_t length = static_cast<int16_t>(word());
-    uint16_t toSkip = static_cast<uint16_t>(length);
-    if (type == kTypeBodyStart) {
-      out_.bodyStart = true;
-    } else if (type == kTypeRuler) {
-      toSkip = ruler(length, at);
-    } else if (type == kTypeTextLine) {
-      findings_.count(Tally::kLineBeforeBody, 0, at);
-    } else {
-      findings_.count(Tally::kSkippedType, static_cast<uint32_t>(type), at);
-    }
-    skip(toSkip);
+    lengthRecord(type, at);
   }
   if (!walk_.ended()) return true;
   if (!walk_.limited()) {
     findings_.damage(recordInWords(type) + " is cut short by the end of the data", at);
   }
   return false;
+}
+
+// A record the scanner takes whole, by its length: the body start, a ruler, any other type.
+// The length counts down as an unsigned 16-bit number.
+void RecordWalk::lengthRecord(int32_t type, Where at) {
+  const int32_t length = static_cast<int16_t>(word());
+  uint16_t toSkip = static_cast<uint16_t>(length);
+  if (type == kTypeBodyStart) {
+    out_.bodyStart = true;
+  } else if (type == kTypeRuler) {
+    toSkip = ruler(length, at);
+  } else if (type == kTypeTextLine) {
+    findings_.count(Tally::kLineBeforeBody, 0, at);
+  } else {
+    findings_.count(Tally::kSkippedType, static_cast<uint32_t>(type), at);
+  }
+  skip(toSkip);
 }
 
 void RecordWalk::skip(uint32_t n) {

@@ -42,6 +42,7 @@ class RecordWalk {
   Where here() const;
 
   bool record(Where at);  // false when the stream ends with it
+  void lengthRecord(int32_t type, Where at);
   void skip(uint32_t n);
   uint16_t ruler(int32_t length, Where at);  // gives what remains to skip
   void textLine(Where at);

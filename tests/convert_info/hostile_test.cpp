@@ -60,6 +60,33 @@ TEST(InfoHostile, RandomBytes) {
   }
 }
 
+// Hosts that fail, that claim more bytes than they give, or a size that is not the file's.
+TEST(InfoHostile, HostsThatMisbehave) {
+  const Bytes file = packed(sampleRecords());
+  {
+    host::MemoryFile failing(file);
+    failing.fails = [](host::MemoryFile::Op) { return true; };
+    const InfoReport report = convert::inspect(failing.file(), file.size());
+    EXPECT_TRUE(wellFormed(report));
+    EXPECT_EQ(report.confidence, Confidence::kNo);
+  }
+  {
+    host::MemoryFile lying(file);
+    lying.delivers = [](uint32_t wanted, uint32_t) { return wanted; };
+    EXPECT_TRUE(wellFormed(convert::inspect(lying.file(), file.size() + 100000)));
+  }
+  {
+    host::MemoryFile memory(file);
+    const InfoReport longer = convert::inspect(memory.file(), file.size() * 3);
+    EXPECT_TRUE(wellFormed(longer));
+    EXPECT_EQ(longer.contents.endRecord, true);
+    const InfoReport shorter = convert::inspect(memory.file(), 700);
+    EXPECT_TRUE(wellFormed(shorter));
+    EXPECT_EQ(shorter.confidence, Confidence::kProbably);
+  }
+  EXPECT_EQ(convert::inspect(nullptr, 4096).confidence, Confidence::kNo);
+}
+
 // A document of several shuffled blocks with every kind of record, cut at each of its bytes.
 TEST(InfoHostile, CutAtEveryByte) {
   Records r = sampleRecords();
