@@ -24,11 +24,11 @@ struct Source {
 
 struct PlannedInput {
   std::string path;
-  std::string output;    // empty: standard output
+  std::string output;  // empty: standard output
   Origin origin = Origin::kNamed;
   uint64_t size = 0;
-  std::string earlier;   // the input that has this output already; empty when none
-  int fd = -1;           // an open input (standard input's copy), else -1
+  std::string earlier;  // the input that has this output already; empty when none
+  int fd = -1;          // an open input (standard input's copy), else -1
 };
 
 // "letter.sam" -> "letter.html", "notes" -> "notes.html", "a.b/.profile" -> "a.b/.profile.html".

@@ -31,8 +31,8 @@ std::vector<Converter> workerConverters(RunContext &context, Converter first, si
   std::vector<Converter> converters;
   converters.push_back(std::move(first));
   while (converters.size() < workers) {
-    Converter next = openConverter(context.options.filter, context.options.charset,
-                                   context.console, exit);
+    Converter next =
+        openConverter(context.options.filter, context.options.charset, context.console, exit);
     if (next == nullptr) break;
     converters.push_back(std::move(next));
   }
@@ -86,8 +86,8 @@ Exit runBatch(RunContext &context, Converter converter) {
   }
   const std::vector<PlannedInput> plan = planSources(options, context.console, shared.exit);
   const size_t workers = std::clamp<size_t>(context.jobs, 1, std::max<size_t>(plan.size(), 1));
-  std::vector<Converter> converters = workerConverters(context, std::move(converter), workers,
-                                                       shared.exit);
+  std::vector<Converter> converters =
+      workerConverters(context, std::move(converter), workers, shared.exit);
   ProgressBar progress(context.console, !options.quiet, plan.size(), totalBytes(plan));
   convertAll(context, plan, converters, shared, progress);
   progress.finish();

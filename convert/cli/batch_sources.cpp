@@ -27,8 +27,7 @@ Source namedSource(const std::string &path) {
 
 }  // namespace
 
-std::vector<PlannedInput> planSources(const ConvertOptions &options, Console &console,
-                                      Exit &exit) {
+std::vector<PlannedInput> planSources(const ConvertOptions &options, Console &console, Exit &exit) {
   const std::optional<FolderId> outputFolder = folderId(options.output);
   std::vector<Source> sources;
   for (const std::string &folder : options.folders) {

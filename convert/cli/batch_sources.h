@@ -11,7 +11,6 @@
 
 namespace samna::cli {
 
-std::vector<PlannedInput> planSources(const ConvertOptions &options, Console &console,
-                                      Exit &exit);
+std::vector<PlannedInput> planSources(const ConvertOptions &options, Console &console, Exit &exit);
 
 }  // namespace samna::cli

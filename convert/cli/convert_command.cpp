@@ -30,14 +30,15 @@ Exit usage(Console &console, const std::string &message) {
 bool batchMode(const ConvertOptions &options) {
   const std::string &output = options.output;
   return !options.folders.empty() || options.files.size() > 1 ||
-         (!output.empty() && output != kStandardInput && (output.back() == '/' || isFolder(output)));
+         (!output.empty() && output != kStandardInput &&
+          (output.back() == '/' || isFolder(output)));
 }
 
 // The problems of the command line itself, found before anything is opened.
 std::optional<Exit> checkUsage(const ConvertOptions &options, Console &console) {
   if (samna_format_from_name(options.to.c_str()) < 0) {
-    return usage(console, "unknown format '" + options.to +
-                              "' (use text, markdown, html, rtf or events)");
+    return usage(console,
+                 "unknown format '" + options.to + "' (use text, markdown, html, rtf or events)");
   }
   if (options.files.empty() && options.folders.empty()) {
     return usage(console, "nothing to convert: name a FILE, - for standard input, or -r DIR");

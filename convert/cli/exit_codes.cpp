@@ -8,9 +8,9 @@ namespace samna::cli {
 namespace {
 
 // Highest first: the order in which a batch reports its outcomes.
-constexpr std::array kPrecedence{Exit::kInterrupted, Exit::kUsage,    Exit::kFilter,
-                                 Exit::kOutput,      Exit::kInput,    Exit::kDamaged,
-                                 Exit::kNotSamna,    Exit::kFailure,  Exit::kOk};
+constexpr std::array kPrecedence{Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,
+                                 Exit::kOutput,      Exit::kInput,   Exit::kDamaged,
+                                 Exit::kNotSamna,    Exit::kFailure, Exit::kOk};
 
 size_t rank(Exit exit) {
   for (size_t i = 0; i < kPrecedence.size(); ++i) {
@@ -52,13 +52,13 @@ Exit exitForStatus(int status) {
 const char *const kExitCodesHelp =
     "Exit codes:\n"
     "  0    success (warnings allowed unless --strict)\n"
-    "  1    another failure, e.g. memory exhausted\n"
+    "  1    another failure: memory exhausted, or under --strict a warning other than damage\n"
     "  2    usage error, including an unknown charset\n"
     "  3    the filter library is missing or does not fit\n"
     "  4    a file is missing or unreadable\n"
     "  5    not a Samna document, under --strict\n"
     "  6    a damaged document, under --strict\n"
-    "  7    an output could not be written\n"
+    "  7    an output could not be written, or is already another input's\n"
     "  130  interrupted\n"
     "When files end differently, the code is the first of 130, 2, 3, 7, 4, 6, 5, 1, 0 that\n"
     "any of them has.\n";

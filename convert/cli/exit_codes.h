@@ -6,13 +6,13 @@ namespace samna::cli {
 
 enum class Exit : int {
   kOk = 0,
-  kFailure = 1,       // anything else, e.g. memory exhausted
+  kFailure = 1,       // anything else: memory exhausted, a warning other than damage under --strict
   kUsage = 2,         // the command line is wrong (or names an unknown charset)
   kFilter = 3,        // the filter library is missing or does not fit
   kInput = 4,         // a file is missing or unreadable
   kNotSamna = 5,      // not a Samna document, under --strict
   kDamaged = 6,       // a damaged document, under --strict
-  kOutput = 7,        // an output could not be written
+  kOutput = 7,        // an output could not be written, or is already another input's
   kInterrupted = 130  // SIGINT or SIGTERM
 };
 

@@ -96,8 +96,8 @@ std::string inputName(const PlannedInput &input) {
   return input.fd >= 0 && input.path == "-" ? kStandardInputName : input.path;
 }
 
-Outcome runJob(samna_converter *converter, const PlannedInput &input,
-               const JobSettings &settings, Console &console) {
+Outcome runJob(samna_converter *converter, const PlannedInput &input, const JobSettings &settings,
+               Console &console) {
   if (!input.earlier.empty()) return collision(input, console);
   if (settings.skipExisting && !input.output.empty() && exists(input.output)) {
     return {kSkipped, Exit::kOk, nullptr, true};
@@ -110,7 +110,8 @@ Outcome runJob(samna_converter *converter, const PlannedInput &input,
   if (!openOutput(input, file, sink, console)) return failed(Exit::kOutput);
   const std::string name = inputName(input);
   const samna_input in = coreInput(input, name);
-  Result result(samna_convert(converter, &in, settings.format, &settings.options, writeToFd, &sink));
+  Result result(
+      samna_convert(converter, &in, settings.format, &settings.options, writeToFd, &sink));
   return finish(input, settings, std::move(result), file, sink, console);
 }
 

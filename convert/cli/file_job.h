@@ -21,14 +21,14 @@ struct JobSettings {
 struct Outcome {
   const char *word = nullptr;  // the report's status word; null when interrupted
   Exit exit = Exit::kOk;
-  Result result;               // null when nothing was read
-  bool hasOutput = false;      // the output path belongs in the report
+  Result result;           // null when nothing was read
+  bool hasOutput = false;  // the output path belongs in the report
 };
 
 // The name of an input in messages: "<stdin>" for standard input.
 std::string inputName(const PlannedInput &input);
 
-Outcome runJob(samna_converter *converter, const PlannedInput &input,
-               const JobSettings &settings, Console &console);
+Outcome runJob(samna_converter *converter, const PlannedInput &input, const JobSettings &settings,
+               Console &console);
 
 }  // namespace samna::cli

@@ -60,8 +60,8 @@ class Walk {
       return fail(entry.path, errno);
     }
     if (S_ISREG(info.st_mode)) {
-      sources_.push_back({entry.path, entry.relative, Origin::kWalked,
-                          static_cast<uint64_t>(info.st_size)});
+      sources_.push_back(
+          {entry.path, entry.relative, Origin::kWalked, static_cast<uint64_t>(info.st_size)});
     } else if (S_ISDIR(info.st_mode) && enter(FolderId{info.st_dev, info.st_ino})) {
       pending_.push_back(std::move(entry));
     }

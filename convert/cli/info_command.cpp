@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "core.h"
 #include "messages.h"
 #include "sinks.h"

@@ -16,9 +16,10 @@ namespace samna::cli {
 namespace {
 
 struct CommandLine {
-  CLI::App app{"Converts Samna word-processor documents to text, Markdown, HTML, RTF or a trace "
-               "of the filter's output calls, and describes them.",
-               "samna"};
+  CLI::App app{
+      "Converts Samna word-processor documents to text, Markdown, HTML, RTF or a trace "
+      "of the filter's output calls, and describes them.",
+      "samna"};
   CLI::App *convert = nullptr;
   CLI::App *info = nullptr;
   ConvertOptions convertOptions;

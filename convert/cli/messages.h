@@ -12,8 +12,7 @@ namespace samna::cli {
 
 // "letter.sam: warning: <message> (file offset 1034, stream offset 512)"; under --strict the
 // warning is an error.
-std::string warningLine(const std::string &name, const samna_result *result, size_t i,
-                        bool strict);
+std::string warningLine(const std::string &name, const samna_result *result, size_t i, bool strict);
 
 // The core's message for a failed status.
 void printFailure(Console &console, const samna_result *result);

@@ -23,12 +23,14 @@ constexpr const char *kInfoExamples =
     "library is missing or does not fit, 2 for a usage error.\n";
 
 void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset) {
-  command.add_option("--filter", filter,
-                     "The filter library to load (default: $SAMNA_FILTER, then the one beside "
-                     "the converter library)")
+  command
+      .add_option("--filter", filter,
+                  "The filter library to load (default: $SAMNA_FILTER, then the one beside "
+                  "the converter library)")
       ->type_name("PATH");
-  command.add_option("--charset", charset,
-                     "The single-byte charset of the documents' characters (default CP437)")
+  command
+      .add_option("--charset", charset,
+                  "The single-byte charset of the documents' characters (default CP437)")
       ->type_name("NAME");
 }
 
@@ -37,9 +39,10 @@ void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset
 void addConvertOptions(CLI::App &command, ConvertOptions &options) {
   command.add_option("files", options.files, "Documents to convert; - reads standard input")
       ->type_name("FILE");
-  command.add_option("-o,--output", options.output,
-                     "The output file for one input (default: standard output); the output "
-                     "folder for several inputs or -r")
+  command
+      .add_option("-o,--output", options.output,
+                  "The output file for one input (default: standard output); the output "
+                  "folder for several inputs or -r")
       ->type_name("OUT");
   command.add_option("--to", options.to, "The output format: text, markdown, html, rtf, events")
       ->type_name("FORMAT");
@@ -47,9 +50,10 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
   command.add_option("--width", options.width, "text: wrap lines at N characters (0: none)")
       ->type_name("N");
   command.add_flag("--offsets", options.offsets, "events: start each line with its file offset");
-  command.add_option("-r,--recursive", options.folders,
-                     "Convert every file in these folders and their subfolders, keeping the "
-                     "folder structure under -o")
+  command
+      .add_option("-r,--recursive", options.folders,
+                  "Convert every file in these folders and their subfolders, keeping the "
+                  "folder structure under -o")
       ->type_name("DIR")
       ->expected(1, -1);
   command.add_flag("--skip-existing", options.skipExisting,
@@ -60,8 +64,9 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
       ->type_name("N")
       ->check(CLI::PositiveNumber);
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
-  command.add_option("--report", options.report,
-                     "Write a JSON line per input to FILE, after a header line")
+  command
+      .add_option("--report", options.report,
+                  "Write a JSON line per input to FILE, after a header line")
       ->type_name("FILE");
   command.footer(std::string(kConvertExamples) + "\n" + kExitCodesHelp);
 }

@@ -15,10 +15,10 @@ struct ConvertOptions {
   std::string output;                // -o: a file for one input, else a folder
   std::string to = "text";
   std::string charset = "CP437";
-  std::string filter;                // empty: the core searches for the filter
+  std::string filter;  // empty: the core searches for the filter
   std::string report;
   uint32_t width = 0;
-  unsigned jobs = 0;                 // 0: one per core
+  unsigned jobs = 0;  // 0: one per core
   bool offsets = false;
   bool skipExisting = false;
   bool strict = false;

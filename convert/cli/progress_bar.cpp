@@ -55,7 +55,8 @@ std::string progressLine(const Progress &progress) {
   if (progress.seconds <= 0 || progress.bytes == 0) return line;
   const double rate = static_cast<double>(progress.bytes) / progress.seconds;
   line += "  " + byteCount(rate) + "/s";
-  const uint64_t left = progress.totalBytes > progress.bytes ? progress.totalBytes - progress.bytes : 0;
+  const uint64_t left =
+      progress.totalBytes > progress.bytes ? progress.totalBytes - progress.bytes : 0;
   line += "  " + duration(static_cast<double>(left) / rate) + " left";
   return line;
 }

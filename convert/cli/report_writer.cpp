@@ -43,8 +43,8 @@ bool ReportWriter::header(const samna_converter *converter, const char *toolVers
                           const std::string &optionsJson) {
   if (fd_ < 0) return true;
   std::lock_guard lock(mutex_);
-  return flush(samna_report_header(converter, toolVersion, optionsJson.c_str(), appendTo,
-                                   &pending_));
+  return flush(
+      samna_report_header(converter, toolVersion, optionsJson.c_str(), appendTo, &pending_));
 }
 
 bool ReportWriter::line(const std::string &path, const char *word, const std::string *output,

@@ -12,7 +12,7 @@ namespace samna::cli {
 inline constexpr const char *kStandardInputName = "<stdin>";
 
 struct StandardInputCopy {
-  int fd = -1;           // the copy (the caller closes it); -1 when it failed
+  int fd = -1;            // the copy (the caller closes it); -1 when it failed
   Exit exit = Exit::kOk;  // why it failed: 4 when standard input could not be read, else 1
 };
 

@@ -8,10 +8,14 @@
 namespace samna::cli {
 
 void Tally::add(const char *word) {
-  if (std::strcmp(word, kConverted) == 0) ++converted;
-  else if (std::strcmp(word, kWarnings) == 0) ++warnings;
-  else if (std::strcmp(word, kSkipped) == 0) ++skipped;
-  else ++failed;
+  if (std::strcmp(word, kConverted) == 0)
+    ++converted;
+  else if (std::strcmp(word, kWarnings) == 0)
+    ++warnings;
+  else if (std::strcmp(word, kSkipped) == 0)
+    ++skipped;
+  else
+    ++failed;
 }
 
 std::string summaryLine(const Tally &tally, double seconds, bool interrupted) {

@@ -71,9 +71,9 @@ TEST(PlanBatch, TheLaterOfTwoInputsWithOneOutputNamesTheEarlier) {
 }
 
 TEST(PlanBatch, TheSameFileNamedTwiceIsPlannedOnce) {
-  const auto plan = planBatch({source("x.sam", "x.sam", Origin::kNamed),
-                               source("x.sam", "x.sam", Origin::kNamed)},
-                              "out", "txt");
+  const auto plan = planBatch(
+      {source("x.sam", "x.sam", Origin::kNamed), source("x.sam", "x.sam", Origin::kNamed)}, "out",
+      "txt");
   ASSERT_EQ(plan.size(), 2u);
   EXPECT_TRUE(plan[0].earlier.empty());
   EXPECT_EQ(plan[1].earlier, "x.sam");

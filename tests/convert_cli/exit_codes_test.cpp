@@ -10,9 +10,9 @@ namespace samna::cli {
 namespace {
 
 TEST(ExitCodes, PrecedenceHighestFirst) {
-  const Exit order[] = {Exit::kInterrupted, Exit::kUsage,    Exit::kFilter,  Exit::kOutput,
-                        Exit::kInput,       Exit::kDamaged,  Exit::kNotSamna, Exit::kFailure,
-                        Exit::kOk};
+  const Exit order[] = {Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,
+                        Exit::kOutput,      Exit::kInput,   Exit::kDamaged,
+                        Exit::kNotSamna,    Exit::kFailure, Exit::kOk};
   for (size_t i = 0; i < std::size(order); ++i) {
     for (size_t j = i; j < std::size(order); ++j) {
       EXPECT_EQ(worse(order[i], order[j]), order[i]) << code(order[i]) << " vs " << code(order[j]);

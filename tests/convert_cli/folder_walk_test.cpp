@@ -39,7 +39,8 @@ TEST_F(FolderWalk, FindsRegularFilesInSubfolders) {
   folder.write("in/sub/deeper/b.sam");
   folder.write("in/sub/.hidden");
   const auto sources = walk(folder / "in");
-  EXPECT_EQ(relatives(sources), (std::vector<std::string>{"a.sam", "sub/.hidden", "sub/deeper/b.sam"}));
+  EXPECT_EQ(relatives(sources),
+            (std::vector<std::string>{"a.sam", "sub/.hidden", "sub/deeper/b.sam"}));
   for (const Source &source : sources) {
     EXPECT_EQ(source.origin, Origin::kWalked);
     EXPECT_EQ(source.path, folder / "in/" + source.relative);

@@ -54,7 +54,8 @@ Bytes damaged() {
 
 bool write(const std::string &path, const Bytes &bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -67,7 +68,8 @@ int main(int argc, char **argv) {
   }
   const std::string folder = argv[1];
   const std::string text = "Just a text file.\nIt is no Samna document.\n";
-  const bool ok = write(folder + "/letter.sam", letter()) && write(folder + "/report.sam", report()) &&
+  const bool ok = write(folder + "/letter.sam", letter()) &&
+                  write(folder + "/report.sam", report()) &&
                   write(folder + "/damaged.sam", damaged()) &&
                   write(folder + "/notes.txt", Bytes(text.begin(), text.end()));
   return ok ? 0 : 1;
