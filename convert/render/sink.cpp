@@ -21,6 +21,8 @@ void Sink::putSlow(std::string_view bytes) {
 }
 
 void Sink::putUtf8(char32_t c) {
+  // What is no Unicode scalar value cannot be written as UTF-8.
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = U'\uFFFD';
   char bytes[4];
   size_t n = 0;
   if (c < 0x80) {
