@@ -35,6 +35,11 @@ bool ChainCheck::checkEntry(int16_t page, int entry, int16_t block, Where where)
   const auto n = static_cast<uint32_t>(block);
   if (listed_.test(n)) findings_.count(Tally::kRepeatedBlock, n, where);
   listed_.set(n);
+  if (n % kBlocksPerPage == 0) {
+    findings_.note(blockName(page, entry, block) + " is the IndexBlock of IndexPage " +
+                       std::to_string(n / kBlocksPerPage) + ": the stream reads its words as text",
+                   where);
+  }
   const uint64_t at = uint64_t{n} * kBlockSize;
   if (at >= size_) {
     findings_.damage(blockName(page, entry, block) + " lies past the end of the file", where);

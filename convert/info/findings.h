@@ -1,6 +1,18 @@
 // What the info walk finds wrong or unusual in a file, merged and capped: damage (the file is
 // not as the format says) and notes (allowed, but not what a writer makes), each with its
 // logical-stream offset and the file offset of the byte there.
+//
+// Damage: the file is empty; an IndexBlock cut short by the end of the file, or past it though
+// the page before says another follows; a data block past the end of the file, or cut short by
+// it; stray bytes where a record marker was expected (one finding per run, with its length);
+// text line records before the body start (one finding, counted); a record cut short by the end
+// of the data, or a marker as its last byte; a ruler record whose entries count more bytes than
+// its length; a text line that takes more bytes than its length; no end record, or a stream that
+// runs past the walk's limit (the one kept whatever else is dropped).
+// Notes: records of a type the reader skips (one per type, counted); a data block listed more
+// than once (one per block, counted), or an entry that lists an IndexBlock; an IndexPage that
+// lists no data block, or one that continues after empty entries, so that the stream reads on
+// through the bytes that physically follow; records that go on past the last listed block.
 #pragma once
 
 #include <cstdint>
