@@ -71,4 +71,23 @@ constexpr std::array<CharRule, 256> makeCharTable() {
 
 inline constexpr std::array<CharRule, 256> kCharTable = makeCharTable();
 
+// The plain and the space rows packed for the reader's run of plain characters: the code SoChar
+// is given in the low 8 bits, the attribute bit that holds it back above them; -1 for every
+// other row.
+inline constexpr int32_t kSendShift = 8;
+inline constexpr int32_t kSentMask = 0xFF;
+
+constexpr std::array<int16_t, 256> makePlainSends() {
+  std::array<int16_t, 256> t{};
+  for (size_t code = 0; code < t.size(); ++code) {
+    const CharRule &rule = kCharTable[code];
+    t[code] = rule.sendsChar ? static_cast<int16_t>(rule.sent | rule.ignoredBy << kSendShift) : -1;
+  }
+  return t;
+}
+
+inline constexpr std::array<int16_t, 256> kPlainSends = makePlainSends();
+static_assert(kPlainSends['a'] == ('a' | kAttrIgnored << kSendShift) && kPlainSends[0] == kSpaceCode);
+static_assert(kPlainSends[17] == -1 && kPlainSends[208] == -1);
+
 }  // namespace samna::text

@@ -1,4 +1,6 @@
 // The text reader: text line records to characters, specials, indents and paragraph breaks.
+#include <algorithm>
+
 #include "interface/output.h"
 #include "storage/byte_stream.h"
 #include "text/attributes.h"
@@ -142,6 +144,77 @@ bool handleChar(Reader &r) {
   return false;
 }
 
+// Characters of a text-variant line that the current attribute run covers and the plain path
+// handles, one after another, with the reader's own bookkeeping brought up to date once after
+// them (none of it is the host's to see). Gives how many were handled.
+int32_t sendPlainRun(Reader &r) {
+  LineHeader &line = r.line;
+  const int32_t covered = line.runCount > 0 ? line.runCount : line.runCount < 0 ? line.charCount : 0;
+  const int32_t limit = std::min(line.charCount, covered);
+  const uint8_t *codes = r.context->lineText + r.textPos;
+  const int32_t attr = line.curAttr;
+  int32_t n = 0;
+  int32_t sent = 0;
+  if ((attr & kAttrIgnored) == 0) {  // a run that holds nothing back: every character is sent
+    for (; n < limit; ++n) {
+      const int32_t send = kPlainSends[codes[n]];
+      if (send < 0) break;
+      out::soChar(r.context, send & kSentMask);
+    }
+    sent = n;
+  } else {
+    for (; n < limit; ++n) {
+      const int32_t send = kPlainSends[codes[n]];
+      if (send < 0) break;
+      if ((attr & (send >> kSendShift)) != 0) continue;
+      out::soChar(r.context, send & kSentMask);
+      ++sent;
+    }
+  }
+  if (n == 0) return 0;
+  r.lineStart = false;
+  r.curChar = codes[n - 1];
+  r.textPos += n;
+  r.column += sent;
+  line.charCount -= n;
+  line.runCount -= n;
+  return n;
+}
+
+// Pairs of a pairs-variant line whose code the plain path handles, while the buffer holds both
+// bytes of the next pair short of the block's end. The buffer and blockOffset move with every
+// pair, before its attribute byte is applied and its character sent, as the host may look at
+// them then; the reader's own bookkeeping is brought up to date once after them. Gives how many
+// were handled.
+int32_t sendPlainPairs(Reader &r) {
+  constexpr int32_t kPairBytes = 2;
+  LineHeader &line = r.line;
+  int32_t n = 0;
+  int32_t sent = 0;
+  int32_t code = 0;
+  int32_t attr = 0;
+  while (n < line.charCount && samna::storage::directBytes(r.f, r.context) >= kPairBytes) {
+    const int32_t send = kPlainSends[*r.f->next];
+    if (send < 0) break;
+    const uint8_t *pair = samna::storage::takeDirect(r.f, r.context, kPairBytes);
+    code = pair[0];
+    attr = pair[1];
+    setAttributes(static_cast<int16_t>(attr), r.context);
+    ++n;
+    if ((attr & (send >> kSendShift)) != 0) continue;
+    out::soChar(r.context, send & kSentMask);
+    ++sent;
+  }
+  if (n == 0) return 0;
+  r.lineStart = false;
+  r.curChar = code;
+  r.column += sent;
+  line.curAttr = static_cast<int16_t>(attr);
+  line.charCount -= n;
+  line.recUsed += kPairBytes * n;
+  return n;
+}
+
 // Reads the rest of the record past the line's characters.
 bool skipRecordRest(Reader &r) {
   if (r.line.recUsed >= r.line.recLength) return true;
@@ -174,6 +247,7 @@ LineEnd readLine(Reader &r) {
   r.column = r.save().curLeft;
   r.textPos = 0;
   while (r.line.charCount > 0) {
+    if ((r.line.hasText != 0 ? sendPlainRun(r) : sendPlainPairs(r)) > 0) continue;
     fetchChar(r);
     if (handleChar(r)) return LineEnd::kStopped;
     --r.line.charCount;
