@@ -28,18 +28,21 @@ Source namedSource(const std::string &path) {
 }  // namespace
 
 std::vector<PlannedInput> planSources(const ConvertOptions &options, Console &console, Exit &exit) {
-  const std::optional<FolderId> outputFolder = folderId(options.output);
+  std::vector<FileId> leaveOut;
+  for (const std::string *path : {&options.output, &options.report}) {
+    if (auto id = fileId(*path)) leaveOut.push_back(*id);
+  }
   std::vector<Source> sources;
   for (const std::string &folder : options.folders) {
     if (isRegularFile(folder)) {
       sources.push_back(namedSource(folder));
     } else {
-      walkFolder(folder, outputFolder, sources, console, exit);
+      walkFolder(folder, leaveOut, sources, console, exit);
     }
   }
   for (const std::string &file : options.files) {
     if (!options.folders.empty() && isFolder(file)) {
-      walkFolder(file, outputFolder, sources, console, exit);
+      walkFolder(file, leaveOut, sources, console, exit);
     } else {
       sources.push_back(namedSource(file));
     }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "messages.h"
@@ -21,12 +20,15 @@ struct Pending {
 
 class Walk {
  public:
-  Walk(const std::optional<FolderId> &skip, std::vector<Source> &sources, Console &console,
+  Walk(const std::vector<FileId> &leaveOut, std::vector<Source> &sources, Console &console,
        Exit &exit)
-      : skip_(skip), sources_(sources), console_(console), exit_(exit) {}
+      : leaveOut_(leaveOut.begin(), leaveOut.end()),
+        sources_(sources),
+        console_(console),
+        exit_(exit) {}
 
   void run(const std::string &root) {
-    if (const auto id = folderId(root)) enter(*id);
+    if (const auto id = fileId(root)) seen_.insert(*id);
     pending_.push_back({root, ""});
     while (!pending_.empty()) {
       const Pending folder = std::move(pending_.back());
@@ -36,20 +38,20 @@ class Walk {
   }
 
  private:
-  void fail(const std::string &path, int error) {
-    console_.line(systemError(path, "cannot read folder", error));
+  void fail(const std::string &path, const char *what, int error) {
+    console_.line(systemError(path, what, error));
     exit_ = worse(exit_, Exit::kInput);
   }
 
   void readFolder(const Pending &folder) {
     DIR *dir = opendir(folder.path.c_str());
-    if (dir == nullptr) return fail(folder.path, errno);
+    if (dir == nullptr) return fail(folder.path, "cannot read folder", errno);
     for (errno = 0; const dirent *entry = readdir(dir); errno = 0) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       visit(dirfd(dir), folder, name);
     }
-    if (errno != 0) fail(folder.path, errno);
+    if (errno != 0) fail(folder.path, "cannot read folder", errno);
     closedir(dir);
   }
 
@@ -57,41 +59,37 @@ class Walk {
     Pending entry{joinPath(folder.path, name), joinPath(folder.relative, name)};
     struct stat info {};
     if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      return fail(entry.path, errno);
+      return fail(entry.path, "cannot read", errno);
     }
+    const FileId id{info.st_dev, info.st_ino};
+    if (leaveOut_.count(id) != 0) return;
     if (S_ISREG(info.st_mode)) {
       sources_.push_back(
           {entry.path, entry.relative, Origin::kWalked, static_cast<uint64_t>(info.st_size)});
-    } else if (S_ISDIR(info.st_mode) && enter(FolderId{info.st_dev, info.st_ino})) {
+    } else if (S_ISDIR(info.st_mode) && seen_.insert(id).second) {
       pending_.push_back(std::move(entry));
     }
   }
 
-  // False for the output folder and for a folder seen before (reached again by a bind mount).
-  bool enter(const FolderId &id) {
-    if (skip_ && *skip_ == id) return false;
-    return seen_.insert({id.device, id.inode}).second;
-  }
-
-  const std::optional<FolderId> &skip_;
+  const std::set<FileId> leaveOut_;
   std::vector<Source> &sources_;
   Console &console_;
   Exit &exit_;
   std::vector<Pending> pending_;
-  std::set<std::pair<dev_t, ino_t>> seen_;
+  std::set<FileId> seen_;  // folders entered, against a folder reached twice (a bind mount)
 };
 
 }  // namespace
 
-std::optional<FolderId> folderId(const std::string &path) {
+std::optional<FileId> fileId(const std::string &path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return FolderId{info.st_dev, info.st_ino};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
 }
 
-void walkFolder(const std::string &root, const std::optional<FolderId> &skip,
+void walkFolder(const std::string &root, const std::vector<FileId> &leaveOut,
                 std::vector<Source> &sources, Console &console, Exit &exit) {
-  Walk(skip, sources, console, exit).run(root);
+  Walk(leaveOut, sources, console, exit).run(root);
 }
 
 }  // namespace samna::cli

@@ -23,9 +23,9 @@ std::vector<std::string> relatives(const std::vector<Source> &sources) {
 
 class FolderWalk : public ::testing::Test {
  protected:
-  std::vector<Source> walk(const std::string &root, const std::optional<FolderId> &skip = {}) {
+  std::vector<Source> walk(const std::string &root, const std::vector<FileId> &leaveOut = {}) {
     std::vector<Source> sources;
-    walkFolder(root, skip, sources, console, exit);
+    walkFolder(root, leaveOut, sources, console, exit);
     return sources;
   }
 
@@ -61,11 +61,13 @@ TEST_F(FolderWalk, LeavesOutFifosAndSymbolicLinks) {
   EXPECT_EQ(exit, Exit::kOk);
 }
 
-TEST_F(FolderWalk, LeavesOutTheOutputFolder) {
+TEST_F(FolderWalk, LeavesOutTheOutputFolderAndTheReport) {
   folder.write("in/a.sam");
   folder.write("in/out/a.txt");
   folder.write("in/outer/c.sam");
-  EXPECT_EQ(relatives(walk(folder / "in", folderId(folder / "in/out"))),
+  folder.write("in/outer/report.jsonl");
+  EXPECT_EQ(relatives(walk(folder / "in", {*fileId(folder / "in/out"),
+                                           *fileId(folder / "in/outer/report.jsonl")})),
             (std::vector<std::string>{"a.sam", "outer/c.sam"}));
 }
 
@@ -84,13 +86,14 @@ TEST_F(FolderWalk, AMissingRootIsAnInputError) {
   EXPECT_EQ(exit, Exit::kInput);
 }
 
-TEST(FolderIdentity, OnlyOfFolders) {
+TEST(FileIdentity, OfWhatExists) {
   TempFolder folder;
   folder.write("file");
-  EXPECT_TRUE(folderId(folder.path()).has_value());
-  EXPECT_FALSE(folderId(folder / "file").has_value());
-  EXPECT_FALSE(folderId(folder / "missing").has_value());
-  EXPECT_EQ(folderId(folder.path()), folderId(folder / "."));
+  ASSERT_TRUE(fileId(folder.path()).has_value());
+  ASSERT_TRUE(fileId(folder / "file").has_value());
+  EXPECT_NE(fileId(folder.path()), fileId(folder / "file"));
+  EXPECT_FALSE(fileId(folder / "missing").has_value());
+  EXPECT_EQ(fileId(folder.path()), fileId(folder / "."));
 }
 
 }  // namespace

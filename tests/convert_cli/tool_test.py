@@ -351,6 +351,14 @@ class Batch(ToolTest):
                 self.assertRegex(errors[-1], r"^samna: 3 converted, 1 with warnings, 1 skipped, "
                                              r"0 failed in \d+\.\d s$")
 
+    def test_a_report_inside_the_walked_folder_is_left_out(self):
+        report = self.path("archive", "sub", "report.jsonl")
+        process = run("convert", "-r", self.tree, "-o", self.out, "--report", report)
+        self.assertExit(process, 0)
+        paths = [line["path"] for line in report_lines(report)[1:]]
+        self.assertEqual(len(paths), 5)
+        self.assertNotIn(report, paths)
+
     def test_a_second_run_walks_past_its_own_outputs(self):
         self.assertExit(self.convert(), 0)
         first = {f: read(os.path.join(self.out, f)) for f in files_under(self.out)}
