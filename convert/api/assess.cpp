@@ -1,22 +1,19 @@
-// Whether a file is a Samna document, and what is damaged or unusual in it.
-#include <unistd.h>
-
+// Whether a file is a Samna document, and what is damaged or unusual in it: the core's own walk
+// of the file, before the filter reads it.
 #include "api/session.h"
+#include "info/info.h"
 
 namespace samna::convert {
 
 void assess(InputFile &file, samna_result &result) {
-  uint8_t signature[2] = {};
-  uint32_t got = 0;
   file.rewind();
-  if (file.file->read(file.file, signature, sizeof signature, &got) == 0 && got == 2 &&
-      signature[0] == 0x1A && signature[1] == 0x53) {
-    result.confidence = "probably";
-  } else {
-    result.confidence = "no";
+  const InfoReport report = inspect(file.file, file.size);
+  file.rewind();
+  result.confidence = confidenceWord(report.confidence);
+  if (report.confidence == Confidence::kNo) {
     result.warnings.add("note", "not a Samna document", -1, -1);
   }
-  file.rewind();
+  for (const Warning &w : report.findings.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
 }
 
 }  // namespace samna::convert
