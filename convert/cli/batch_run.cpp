@@ -1,12 +1,11 @@
 #include "batch_run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <new>
 
 #include "batch_sources.h"
 #include "messages.h"
@@ -14,6 +13,7 @@
 #include "progress_bar.h"
 #include "signals.h"
 #include "summary.h"
+#include "verdict.h"
 #include "worker_pool.h"
 
 namespace samna::cli {
@@ -46,11 +46,22 @@ struct Shared {
   Exit exit = Exit::kOk;
 };
 
+// A job on a worker thread, where an exception would end the process: memory running out
+// fails the one input.
+Outcome guardedJob(samna_converter *converter, const PlannedInput &input, RunContext &context) {
+  try {
+    return runJob(converter, input, context.settings, context.console);
+  } catch (const std::bad_alloc &) {
+    context.console.line(inputName(input) + ": " + samna_status_message(SAMNA_ERROR_MEMORY));
+    return {kFailed, Exit::kFailure, nullptr, false};
+  }
+}
+
 void convertAll(RunContext &context, const std::vector<PlannedInput> &plan,
                 std::vector<Converter> &converters, Shared &shared, ProgressBar &progress) {
   const auto work = [&](size_t worker, size_t job) {
     const PlannedInput &input = plan[job];
-    Outcome outcome = runJob(converters[worker].get(), input, context.settings, context.console);
+    Outcome outcome = guardedJob(converters[worker].get(), input, context);
     Exit exit = outcome.exit;
     reportOutcome(context, input, outcome, exit);
     std::lock_guard lock(shared.mutex);

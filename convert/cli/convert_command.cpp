@@ -38,7 +38,7 @@ bool batchMode(const ConvertOptions &options) {
 std::optional<Exit> checkUsage(const ConvertOptions &options, Console &console) {
   if (samna_format_from_name(options.to.c_str()) < 0) {
     return usage(console,
-                 "unknown format '" + options.to + "' (use text, markdown, html, rtf or events)");
+                 "unknown format '" + options.to + "' (use one of " + formatNames() + ")");
   }
   if (options.files.empty() && options.folders.empty()) {
     return usage(console, "nothing to convert: name a FILE, - for standard input, or -r DIR");

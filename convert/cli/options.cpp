@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <samna/convert.h>
+
 #include "exit_codes.h"
 
 namespace samna::cli {
@@ -36,6 +38,15 @@ void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset
 
 }  // namespace
 
+std::string formatNames() {
+  std::string names;
+  for (int format = 0; format < SAMNA_FORMAT_COUNT; ++format) {
+    if (format > 0) names += ", ";
+    names += samna_format_name(format);
+  }
+  return names;
+}
+
 void addConvertOptions(CLI::App &command, ConvertOptions &options) {
   command.add_option("files", options.files, "Documents to convert; - reads standard input")
       ->type_name("FILE");
@@ -44,7 +55,7 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
                   "The output file for one input (default: standard output); the output "
                   "folder for several inputs or -r")
       ->type_name("OUT");
-  command.add_option("--to", options.to, "The output format: text, markdown, html, rtf, events")
+  command.add_option("--to", options.to, "The output format: " + formatNames() + " (default text)")
       ->type_name("FORMAT");
   addCoreOptions(command, options.filter, options.charset);
   command.add_option("--width", options.width, "text: wrap lines at N characters (0: none)")

@@ -32,6 +32,9 @@ struct InfoOptions {
   bool json = false;
 };
 
+// The core's format names, "text, markdown, ..." in its order.
+std::string formatNames();
+
 void addConvertOptions(CLI::App &command, ConvertOptions &options);
 void addInfoOptions(CLI::App &command, InfoOptions &options);
 // The footer of the tool's own --help.

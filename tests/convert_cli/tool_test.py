@@ -247,7 +247,7 @@ class Usage(ToolTest):
             "no command": [],
             "unknown option": ["convert", "--colour", self.doc("letter.sam")],
             "unknown command": ["render", self.doc("letter.sam")],
-            "unknown format": ["convert", self.doc("letter.sam"), "--to", "pdf", "-o", out],
+            "unknown format": ["convert", self.doc("letter.sam"), "--to", "nonsense", "-o", out],
             "nothing to convert": ["convert", "-o", out],
             "several inputs without -o": ["convert", self.doc("letter.sam"), self.doc("report.sam")],
             "-r without -o": ["convert", "-r", self.docs],
@@ -542,6 +542,19 @@ class Failures(ToolTest):
                 self.assertTrue(stderr_lines(process)[0].startswith("samna: " + blocker))
         self.assertEqual(read(blocker), read(self.doc("notes.txt")))
 
+    @unittest.skipIf(os.geteuid() == 0, "root writes into every folder")
+    def test_a_folder_without_write_permission_is_7(self):
+        locked = self.path("locked")
+        os.mkdir(locked, 0o555)
+        self.addCleanup(os.chmod, locked, 0o755)
+        for args in (["-o", os.path.join(locked, "letter.txt")],
+                     ["-o", locked, self.doc("report.sam")]):
+            with self.subTest(args=args):
+                process = run("convert", self.doc("letter.sam"), *args)
+                self.assertExit(process, 7)
+                self.assertIn("Permission denied", process.stderr.decode())
+                self.assertEqual(os.listdir(locked), [])
+
     def test_an_output_that_is_its_input_is_7_and_leaves_it(self):
         notes = self.place("notes.txt", "notes.txt")
         for args in (["-o", notes], ["-o", self.folder, self.doc("letter.sam")]):
@@ -669,6 +682,16 @@ class ManPage(unittest.TestCase):
             page_options = man_options(f.read())
         self.assertIn("--skip-existing", help_options)
         self.assertEqual(page_options, help_options)
+
+    def test_the_formats_match_the_help(self):
+        help_text = run("convert", "--help").stdout.decode()
+        listed = re.search(r"--to FORMAT +The output format: (.*) \(default text\)", help_text)
+        with open(MAN_PAGE, encoding="utf-8") as f:
+            page = f.read()
+        entry = re.search(r"^\.BI \\-\\-to .*\nThe output format:\n\.BR (.*)$", page, re.M)
+        self.assertEqual(re.findall(r"\w+", listed.group(1)),
+                         [w for w in re.findall(r"\w+", entry.group(1))
+                          if w not in ("the", "default", "or")])
 
     def test_the_exit_codes_match_the_help(self):
         with open(MAN_PAGE, encoding="utf-8") as f:
