@@ -228,5 +228,27 @@ TEST(BlockWalk, AChainThatRepeatsBlocksEndsAtTheStreamLimit) {
   EXPECT_TRUE(sameStream(file.file(), file.size, 3 * kPage, false));
 }
 
+// Every IndexPage says another follows and lists no block: the stream reads 512 bytes after each
+// IndexBlock and steps, up to IndexPage 32767, and reads on from there to the end of the file.
+void everContinuing(uint64_t at, uint8_t *out, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t inPage = (at + i) % kPage;
+    out[i] = inPage < kBlock ? (inPage == 2 ? 1 : 0) : static_cast<uint8_t>((at + i) * 7 + (at + i) / kBlock);
+  }
+}
+
+TEST(BlockWalk, NeverStepsPastIndexPage32767) {
+  GeneratedFile file(32767 * kPage + kBlock + 612, everContinuing);
+  Events events;
+  BlockWalk walk(file.file(), file.size, &events);
+  walk.finish();
+  EXPECT_EQ(walk.page(), 32767);
+  EXPECT_EQ(walk.offset(), 32767 * kBlock + 612);
+  EXPECT_FALSE(walk.limited());
+  EXPECT_NE(events.log.find("page 32767 at 16776704 continues 1\nread on 32767 at 16776704 from 4261283328\n"),
+            std::string::npos);
+  EXPECT_TRUE(sameStream(file.file(), file.size, 32768 * kBlock + 1024));
+}
+
 }  // namespace
 }  // namespace samna::test
