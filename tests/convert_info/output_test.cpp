@@ -29,6 +29,22 @@ TEST(InfoOutput, JsonOfASoundDocument) {
             "\n");
 }
 
+TEST(InfoOutput, TextOfASoundDocument) {
+  EXPECT_EQ(textOf(inspectBytes(packed(sampleRecords())), "letter.sam"),
+            "file         letter.sam\n"
+            "confidence   yes (application/x-samna)\n"
+            "size         1024 bytes, 1 IndexPage, 1 data block\n"
+            "stream       256 bytes\n"
+            "records      5: 2 text_line, 1 ruler, 1 body_start, 1 end\n"
+            "rulers       1 record, 1 entry\n"
+            "text lines   2: 1 text, 1 pairs\n"
+            "paragraphs   2\n"
+            "characters   19\n"
+            "attributes   bold, underline\n"
+            "damage       none\n"
+            "notes        none\n");
+}
+
 TEST(InfoOutput, JsonOfADamagedFile) {
   EXPECT_EQ(jsonOf(inspectBytes(damaged()), "bad\xFF\xFEname.sam"),
             R"({"schema":1,"file":"bad��name.sam","mime":null,"confidence":"no",)"
