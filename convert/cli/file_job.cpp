@@ -8,6 +8,7 @@
 #include "atomic_output.h"
 #include "messages.h"
 #include "paths.h"
+#include "signals.h"
 #include "sinks.h"
 #include "stdin_input.h"
 #include "verdict.h"
@@ -68,20 +69,26 @@ bool openOutput(const PlannedInput &input, AtomicOutput &file, FdSink &sink, Con
   return true;
 }
 
+// The core's message for a failure, or its warnings.
+void tell(const PlannedInput &input, const samna_result *result, bool strict, Console &console) {
+  if (samna_result_status(result) != SAMNA_OK) return printFailure(console, result);
+  printWarnings(console, inputName(input), result, strict);
+}
+
 Outcome finish(const PlannedInput &input, const JobSettings &settings, Result result,
                AtomicOutput &file, const FdSink &sink, Console &console) {
   const std::string &outputName = input.output.empty() ? kStandardOutput : input.output;
-  if (sink.interrupted) return {nullptr, Exit::kInterrupted, std::move(result), false};
+  // A signal also reaches the programs a format runs, so a failure after one is the signal's.
+  const bool unfinished = samna_result_status(result.get()) != SAMNA_OK;
+  if (sink.interrupted || (unfinished && interrupted())) {
+    return {nullptr, Exit::kInterrupted, std::move(result), false};
+  }
   if (sink.error != 0) {
     console.line(systemError(outputName, "cannot write", sink.error));
     return failed(Exit::kOutput, std::move(result));
   }
   const Verdict verdict = judge(result.get(), settings.strict);
-  if (samna_result_status(result.get()) != SAMNA_OK) {
-    printFailure(console, result.get());
-  } else {
-    printWarnings(console, inputName(input), result.get(), settings.strict);
-  }
+  tell(input, result.get(), settings.strict, console);
   if (!verdict.keepOutput) return failed(verdict.exit, std::move(result));
   if (!input.output.empty() && !file.commit()) {
     console.line(systemError(outputName, "cannot write", errno));
