@@ -5,14 +5,7 @@
 namespace samna::convert {
 namespace {
 
-// How sure info is that a file is a Samna document:
-//
-//   no        the file is shorter than one block (512 bytes), or it does not begin with the
-//             signature 0x1A 0x53, or IndexPage 0 lists no data block that begins inside the
-//             file, or the logical stream does not begin with a record marker 0xF5.
-//   yes       none of that, every data block IndexPage 0 lists lies whole inside the file, and
-//             the records parse: a body start, an end record and no damage anywhere.
-//   probably  neither: a Samna document by its first block and first record, damaged further on.
+// The confidence from its checks, as info.h describes it.
 Confidence judge(const InfoChecks &c, uint64_t size) {
   if (size < info::kBlockSize || !c.signature || !c.dataInside || !c.markerAtStart) {
     return Confidence::kNo;
