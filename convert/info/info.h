@@ -29,7 +29,7 @@ std::string_view confidenceWord(Confidence confidence);
 // The media type of a file judged a Samna document; empty for a confidence of "no".
 std::string_view mimeType(Confidence confidence);
 
-// The four checks behind the confidence.
+// The checks behind the confidence.
 struct InfoChecks {
   bool signature = false;      // the bytes 0x1A 0x53 at offset 0
   bool entriesInside = false;  // IndexPage 0 lists data blocks, every one whole inside the file
