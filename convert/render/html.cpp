@@ -1,10 +1,219 @@
-// Placeholder until the html renderer lands: renders as plain text.
+// HTML5: one <p> per paragraph with its indents as inline CSS, attributes as nested elements.
+// The page is the document's line width, set in a monospace font whose character is one column
+// (0.1 in), so that tab stops and indents measured in columns fall where the document put them.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "model/meaning.h"
+#include "render/escape_text.h"
+#include "render/inline_spans.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
+namespace {
 
-std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const samna_convert_options &options) {
-  return makeTextRenderer(sink, options);
+constexpr int32_t kTwipsPerPoint = 20;
+// Where a tab goes past the last tab stop: the next multiple of half an inch.
+constexpr int32_t kDefaultTabTwips = 720;
+
+constexpr std::string_view kHead =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<title>";
+
+constexpr std::string_view kStyle =
+    "</title>\n"
+    "<style>\n"
+    "body { width: 540pt; margin: 1em auto; font-family: monospace; font-size: 12pt; }\n"
+    "p { margin-top: 0; margin-bottom: 0; white-space: pre-wrap; }\n"
+    ".tab { display: inline-block; white-space: normal; }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n";
+
+constexpr std::string_view kTail = "</body>\n</html>\n";
+
+constexpr AsciiEscapes kEscapes = [] {
+  AsciiEscapes e{};
+  e['&'] = "&amp;";
+  e['<'] = "&lt;";
+  e['>'] = "&gt;";
+  e['"'] = "&quot;";
+  e['\''] = "&#39;";
+  return e;
+}();
+
+struct Element {
+  Attrs bit;
+  std::string_view open, close;
+};
+
+constexpr std::array<Element, 5> kElements = {{
+    {SAMNA_ATTR_BOLD, "<b>", "</b>"},
+    {SAMNA_ATTR_ITALIC, "<i>", "</i>"},
+    {SAMNA_ATTR_UNDERLINE, "<u>", "</u>"},
+    {SAMNA_ATTR_SUPERSCRIPT, "<sup>", "</sup>"},
+    {SAMNA_ATTR_SUBSCRIPT, "<sub>", "</sub>"},
+}};
+
+const Element &elementOf(Attrs bit) {
+  return *std::find_if(kElements.begin(), kElements.end(), [&](const Element &e) { return e.bit == bit; });
+}
+
+// Twips as points, exactly: a twip is a twentieth of a point, so two decimals always suffice.
+void putPoints(Sink &sink, int32_t twips) {
+  int64_t hundredths = int64_t{twips} * (100 / kTwipsPerPoint);
+  if (hundredths < 0) {
+    sink.put('-');
+    hundredths = -hundredths;
+  }
+  sink.putNumber(hundredths / 100);
+  const int64_t fraction = hundredths % 100;
+  if (fraction != 0) {
+    sink.put('.');
+    sink.put(static_cast<char>('0' + fraction / 10));
+    if (fraction % 10 != 0) sink.put(static_cast<char>('0' + fraction % 10));
+  }
+  sink.put("pt");
+}
+
+// How many columns follow a decimal tab before its text reaches the decimal point (or the next
+// tab, or the paragraph's end).
+int32_t columnsBeforePoint(const Paragraph &p, uint32_t from) {
+  uint32_t i = from;
+  while (i < p.text.size() && p.text[i] != U'.' && p.text[i] != U'\t') ++i;
+  return static_cast<int32_t>(i - from);
+}
+
+// Where the text after a tab starting at `column` begins: at the nearest stop past it, a
+// decimal stop counted back by the text before its point; past every stop, at the next default.
+int32_t tabTarget(const Paragraph &p, uint32_t after, int32_t column) {
+  const int32_t beforePoint = columnsBeforePoint(p, after) * kTwipsPerColumn;
+  int32_t best = 0;
+  bool found = false;
+  for (const TabStop &stop : p.layout.tabs) {
+    int32_t target = stop.position;
+    if (stop.kind == TabKind::kDecimal) target -= beforePoint;
+    if (target > column && (!found || target < best)) {
+      best = target;
+      found = true;
+    }
+  }
+  if (found) return best;
+  const int32_t passed = column >= 0 ? column / kDefaultTabTwips : -((kDefaultTabTwips - 1 - column) / kDefaultTabTwips);
+  return (passed + 1) * kDefaultTabTwips;
+}
+
+class HtmlRenderer : public Renderer {
+ public:
+  explicit HtmlRenderer(Sink &sink) : sink_(sink) {}
+
+  void begin(const DocumentMeta &meta) override {
+    sink_.put(kHead);
+    forEachChar(meta.title, [&](char32_t c) { putEscapedUtf8(sink_, kEscapes, c); });
+    sink_.put(kStyle);
+  }
+
+  void paragraph(const Paragraph &p) override {
+    if (!p.continued) {
+      openParagraph(p.layout);
+      column_ = p.layout.firstIndent;
+      if (p.empty() && p.end != End::kCapped) sink_.put("<br>");
+    }
+    putRuns(p);
+    if (p.end != End::kCapped) sink_.put("</p>\n");
+  }
+
+  void end() override { sink_.put(kTail); }
+
+ private:
+  void openParagraph(const Layout &layout) {
+    const int32_t first = layout.firstIndent - layout.leftIndent;
+    const int32_t right = layout.rightIndent();
+    if (layout.leftIndent == 0 && first == 0 && right == 0) {
+      sink_.put("<p>");
+      return;
+    }
+    sink_.put("<p style=\"");
+    const char *separator = "";
+    const auto property = [&](std::string_view name, int32_t twips) {
+      if (twips == 0) return;
+      sink_.put(separator);
+      sink_.put(name);
+      putPoints(sink_, twips);
+      separator = ";";
+    };
+    property("margin-left:", layout.leftIndent);
+    property("text-indent:", first);
+    property("margin-right:", right);
+    sink_.put("\">");
+  }
+
+  void putRuns(const Paragraph &p) {
+    segments_.clear();
+    for (const Run &run : p.runs) {
+      if (!segments_.empty() && segments_.back().attrs == run.attrs) segments_.back().end = run.end;
+      else segments_.push_back({run.begin, run.end, run.attrs});
+    }
+    const std::vector<SpanToken> &tokens = nester_.nest(segments_);
+    size_t t = 0;
+    const auto putTokens = [&](uint32_t at) {
+      for (; t < tokens.size() && tokens[t].at == at; ++t) {
+        const Element &e = elementOf(tokens[t].bit);
+        sink_.put(tokens[t].open ? e.open : e.close);
+      }
+    };
+    for (const Run &run : p.runs) {
+      putTokens(run.begin);
+      putRun(p, run);
+    }
+    putTokens(static_cast<uint32_t>(p.text.size()));
+  }
+
+  void putRun(const Paragraph &p, const Run &run) {
+    switch (run.special) {
+      case Special::kTab: return putTab(p, run.end);
+      case Special::kNoBreakSpace: return putColumn("&nbsp;");
+      case Special::kSoftHyphen: return sink_.put("&shy;");
+      case Special::kPageNumber: return putColumn("<span class=\"page-number\">#</span>");
+      case Special::kNone: break;
+    }
+    for (uint32_t i = run.begin; i < run.end; ++i) {
+      const char32_t c = cleanChar(p.text[i]);
+      if (c == kDropped) continue;
+      putEscapedUtf8(sink_, kEscapes, c);
+      column_ += kTwipsPerColumn;
+    }
+  }
+
+  void putColumn(std::string_view markup) {
+    sink_.put(markup);
+    column_ += kTwipsPerColumn;
+  }
+
+  // A tab is an inline block as wide as the way to its stop, reckoned on the first line with
+  // one column per character; the tab character inside keeps the words apart as text.
+  void putTab(const Paragraph &p, uint32_t after) {
+    const int32_t target = tabTarget(p, after, column_);
+    sink_.put("<span class=\"tab\" style=\"width:");
+    putPoints(sink_, target - column_);
+    sink_.put("\">\t</span>");
+    column_ = target;
+  }
+
+  Sink &sink_;
+  SpanNester nester_;
+  std::vector<AttrSegment> segments_;
+  int32_t column_ = 0;  // where the next character stands on the first line, in twips
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const samna_convert_options &) {
+  return std::make_unique<HtmlRenderer>(sink);
 }
 
 }  // namespace samna::convert

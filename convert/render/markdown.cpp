@@ -1,10 +1,271 @@
-// Placeholder until the markdown renderer lands: renders as plain text.
+// CommonMark: a paragraph per block, separated by a blank line. Bold and italic become ** and *
+// where the flanking rules let the delimiters open and close exactly there, else <b> and <i>;
+// underline, raised and lowered text are always inline HTML. Every character that could be read
+// as syntax is escaped, and whitespace that starts a paragraph is written as character
+// references, so that it neither indents a code block nor disappears.
+#include <array>
+#include <string>
+
+#include "render/escape_markdown.h"
+#include "render/inline_spans.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
+namespace {
 
-std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const samna_convert_options &options) {
-  return makeTextRenderer(sink, options);
+struct Markup {
+  Attrs bit;
+  std::string_view delimiter;  // empty: no Markdown of its own
+  std::string_view open, close;
+};
+
+constexpr std::array<Markup, 5> kMarkups = {{
+    {SAMNA_ATTR_BOLD, "**", "<b>", "</b>"},
+    {SAMNA_ATTR_ITALIC, "*", "<i>", "</i>"},
+    {SAMNA_ATTR_UNDERLINE, "", "<u>", "</u>"},
+    {SAMNA_ATTR_SUPERSCRIPT, "", "<sup>", "</sup>"},
+    {SAMNA_ATTR_SUBSCRIPT, "", "<sub>", "</sub>"},
+}};
+
+constexpr Attrs kEmphasis = SAMNA_ATTR_BOLD | SAMNA_ATTR_ITALIC;
+constexpr std::string_view kPageNumber = "<span class=\"page-number\">#</span>";
+
+const Markup &markupOf(Attrs bit) {
+  for (const Markup &m : kMarkups) {
+    if (m.bit == bit) return m;
+  }
+  return kMarkups.front();
+}
+
+// A character to write, with what it carries.
+struct Cell {
+  char32_t c;
+  Attrs attrs;
+  Special special;
+};
+
+bool isSpaceCell(const Cell &cell) {
+  return cell.special == Special::kTab || cell.special == Special::kNoBreakSpace ||
+         (cell.special == Special::kNone && isMarkdownSpace(cell.c));
+}
+
+// Whitespace at the paragraph's start, written as a character reference.
+bool isLeadingSpace(const Cell &cell) {
+  return cell.special == Special::kTab || (cell.special == Special::kNone && cell.c == U' ');
+}
+
+// Where the paragraph is in its first characters: a block can only start there.
+enum class LineState : uint8_t { kLeading, kDigits, kInside };
+
+class MarkdownRenderer : public Renderer {
+ public:
+  explicit MarkdownRenderer(Sink &sink) : sink_(sink) {}
+
+  void paragraph(const Paragraph &p) override {
+    // A paragraph cut at the length cap goes on in the same line: the markup at the cut is
+    // inline HTML, which needs no flanking.
+    const bool joins = p.continued && lineOpen_;
+    fillCells(p, joins);
+    if (!cells_.empty()) {
+      moveSpacesOutOfEmphasis();
+      fillSegments();
+      tokens_ = nester_.nest(segments_);
+      chooseDelimiters(joins, p.end == End::kCapped);
+      if (wrote_ && !joins) sink_.put('\n');
+      putCells(joins);
+      wrote_ = true;
+      lineOpen_ = true;
+    }
+    if (p.end != End::kCapped && lineOpen_) {
+      sink_.put('\n');
+      lineOpen_ = false;
+    }
+  }
+
+ private:
+  void fillCells(const Paragraph &p, bool joins) {
+    cells_.clear();
+    for (const Run &run : p.runs) {
+      for (uint32_t i = run.begin; i < run.end; ++i) {
+        const char32_t c = run.special == Special::kNone ? cleanChar(p.text[i]) : p.text[i];
+        if (c != kDropped) cells_.push_back({c, run.attrs, run.special});
+      }
+    }
+    leading_ = 0;
+    while (!joins && leading_ < cells_.size() && isLeadingSpace(cells_[leading_])) ++leading_;
+  }
+
+  // Emphasis that begins or ends with whitespace cannot be written with delimiters: the
+  // whitespace moves outside it.
+  void moveSpacesOutOfEmphasis() {
+    for (const Markup &m : kMarkups) {
+      if ((m.bit & kEmphasis) == 0) continue;
+      size_t i = 0;
+      while (i < cells_.size()) {
+        if ((cells_[i].attrs & m.bit) == 0) {
+          ++i;
+          continue;
+        }
+        size_t end = i;
+        while (end < cells_.size() && (cells_[end].attrs & m.bit) != 0) ++end;
+        trim(i, end, m.bit);
+        i = end;
+      }
+    }
+  }
+
+  void trim(size_t begin, size_t end, Attrs bit) {
+    const auto clear = [&](size_t k) { cells_[k].attrs = static_cast<Attrs>(cells_[k].attrs & ~bit); };
+    while (begin < end && isSpaceCell(cells_[begin])) clear(begin++);
+    while (end > begin && isSpaceCell(cells_[end - 1])) clear(--end);
+  }
+
+  void fillSegments() {
+    segments_.clear();
+    for (size_t i = 0; i < cells_.size(); ++i) {
+      const auto at = static_cast<uint32_t>(i);
+      if (!segments_.empty() && segments_.back().attrs == cells_[i].attrs) segments_.back().end = at + 1;
+      else segments_.push_back({at, at + 1, cells_[i].attrs});
+    }
+  }
+
+  // How the written form of a cell looks to the flanking rules: character references, escapes
+  // and inline HTML begin and end with punctuation.
+  Side sideOfCell(size_t i) const {
+    const Cell &cell = cells_[i];
+    if (cell.special != Special::kNone) return cell.special == Special::kTab && i >= leading_ ? Side::kSpace : Side::kPunctuation;
+    if (i < leading_) return Side::kPunctuation;
+    return sideOf(cell.c);
+  }
+
+  Side sideBefore(uint32_t at) const { return at == 0 ? Side::kEdge : sideOfCell(at - 1); }
+  Side sideAfter(uint32_t at) const { return at == cells_.size() ? Side::kEdge : sideOfCell(at); }
+
+  // Every bold and italic span starts as delimiters; a group of delimiters written side by side
+  // that could not open (or close) exactly there turns into HTML, with its partners, and the
+  // points next to any change are looked at again until nothing changes.
+  void chooseDelimiters(bool joinsBefore, bool joinsAfter) {
+    const auto atJoin = [&](uint32_t at) { return (joinsBefore && at == 0) || (joinsAfter && at == cells_.size()); };
+    delimited_.assign(tokens_.size(), false);
+    pointOf_.resize(tokens_.size());
+    pointStarts_.clear();
+    for (size_t t = 0; t < tokens_.size(); ++t) {
+      if (t == 0 || tokens_[t].at != tokens_[t - 1].at) pointStarts_.push_back(static_cast<uint32_t>(t));
+      pointOf_[t] = static_cast<uint32_t>(pointStarts_.size() - 1);
+      delimited_[t] = (tokens_[t].bit & kEmphasis) != 0;
+    }
+    for (size_t t = 0; t < tokens_.size(); ++t) {
+      if (atJoin(tokens_[t].at)) delimited_[t] = delimited_[tokens_[t].partner] = false;
+    }
+    pointStarts_.push_back(static_cast<uint32_t>(tokens_.size()));
+    pending_.clear();
+    for (uint32_t point = 0; point + 1 < pointStarts_.size(); ++point) pending_.push_back(point);
+    while (!pending_.empty()) {
+      const uint32_t point = pending_.back();
+      pending_.pop_back();
+      checkPoint(point);
+    }
+  }
+
+  void checkPoint(uint32_t point) {
+    const uint32_t first = pointStarts_[point], last = pointStarts_[point + 1];
+    uint32_t t = first;
+    while (t < last) {
+      if (!delimited_[t]) {
+        ++t;
+        continue;
+      }
+      uint32_t end = t;
+      bool opens = false, closes = false;
+      for (; end < last && delimited_[end]; ++end) (tokens_[end].open ? opens : closes) = true;
+      const Side before = t > first ? Side::kPunctuation : sideBefore(tokens_[t].at);
+      const Side after = end < last ? Side::kPunctuation : sideAfter(tokens_[t].at);
+      const bool fits = opens != closes && (opens ? opensOnly(before, after) : closesOnly(before, after));
+      if (!fits) {
+        // Side by side, closing and opening delimiters would merge into one run: the opening
+        // ones go to HTML. Otherwise the whole group does.
+        for (uint32_t k = t; k < end; ++k) {
+          if (opens && closes && !tokens_[k].open) continue;
+          toHtml(k);
+        }
+        pending_.push_back(point);
+        return;
+      }
+      t = end;
+    }
+  }
+
+  void toHtml(uint32_t token) {
+    const uint32_t partner = tokens_[token].partner;
+    delimited_[token] = false;
+    delimited_[partner] = false;
+    pending_.push_back(pointOf_[partner]);
+  }
+
+  void putCells(bool joins) {
+    state_ = joins ? LineState::kInside : LineState::kLeading;
+    size_t t = 0;
+    for (size_t i = 0; i <= cells_.size(); ++i) {
+      for (; t < tokens_.size() && tokens_[t].at == i; ++t) putToken(t);
+      if (i < cells_.size()) putCell(i);
+    }
+  }
+
+  void putToken(size_t t) {
+    const Markup &m = markupOf(tokens_[t].bit);
+    if (delimited_[t]) sink_.put(m.delimiter);
+    else sink_.put(tokens_[t].open ? m.open : m.close);
+  }
+
+  void putCell(size_t i) {
+    const Cell &cell = cells_[i];
+    if (i < leading_) return sink_.put(cell.special == Special::kTab ? "&#9;" : "&#32;");
+    switch (cell.special) {
+      case Special::kTab: sink_.put('\t'); break;
+      case Special::kNoBreakSpace: sink_.put("&nbsp;"); break;
+      case Special::kSoftHyphen: sink_.put("&shy;"); break;
+      case Special::kPageNumber: sink_.put(kPageNumber); break;
+      case Special::kNone: return putText(cell.c);
+    }
+    state_ = LineState::kInside;
+  }
+
+  // The first character may start a block, and so may a '.' or ')' after leading digits (an
+  // ordered list); everything else is escaped as inline syntax.
+  void putText(char32_t c) {
+    const bool digit = c >= U'0' && c <= U'9';
+    if (state_ == LineState::kLeading) {
+      putEscapedUtf8(sink_, kMarkdownLineStart, c);
+      state_ = digit ? LineState::kDigits : LineState::kInside;
+      return;
+    }
+    if (state_ == LineState::kDigits && !digit) {
+      putEscapedUtf8(sink_, c == U'.' || c == U')' ? kMarkdownLineStart : kMarkdownInline, c);
+      state_ = LineState::kInside;
+      return;
+    }
+    putEscapedUtf8(sink_, kMarkdownInline, c);
+  }
+
+  Sink &sink_;
+  SpanNester nester_;
+  std::vector<Cell> cells_;
+  size_t leading_ = 0;  // how many cells of leading whitespace
+  std::vector<AttrSegment> segments_;
+  std::vector<SpanToken> tokens_;
+  std::vector<bool> delimited_;        // per token: written as a delimiter, not as HTML
+  std::vector<uint32_t> pointOf_;      // per token: the point it stands at
+  std::vector<uint32_t> pointStarts_;  // per point: its first token; one more at the end
+  std::vector<uint32_t> pending_;
+  LineState state_ = LineState::kLeading;
+  bool wrote_ = false;
+  bool lineOpen_ = false;  // a paragraph cut at the cap has been written without its line end
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const samna_convert_options &) {
+  return std::make_unique<MarkdownRenderer>(sink);
 }
 
 }  // namespace samna::convert
