@@ -351,6 +351,31 @@ class Batch(ToolTest):
                 self.assertRegex(errors[-1], r"^samna: 3 converted, 1 with warnings, 1 skipped, "
                                              r"0 failed in \d+\.\d s$")
 
+    def test_many_workers_write_whole_report_lines(self):
+        for i in range(300):
+            self.place("letter.sam", "many", "sub%d" % (i % 7), "doc%03d.sam" % i)
+        process = run("convert", "-r", self.path("many"), "-o", self.path("many-out"), "-j", "8",
+                      "--report", self.report)
+        self.assertExit(process, 0)
+        lines = report_lines(self.report)
+        self.assertEqual(len(lines), 301)
+        paths = [line["path"] for line in lines[1:]]
+        self.assertEqual(len(set(paths)), 300)
+        self.assertTrue(all(line["status"] == "converted" for line in lines[1:]))
+
+    def test_names_that_are_not_utf8_keep_the_report_valid(self):
+        folder = os.path.join(os.fsencode(self.folder), b"arch\xefv")
+        os.mkdir(folder)
+        shutil.copyfile(self.doc("letter.sam"), os.path.join(folder, b"caf\xe9.sam"))
+        out = os.path.join(os.fsencode(self.folder), b"out\xff")
+        process = run("convert", "-r", folder, "-o", out, "--report", self.report)
+        self.assertExit(process, 0)
+        self.assertEqual(os.listdir(out), [b"caf\xe9.txt"])
+        header, line = report_lines(self.report)
+        self.assertEqual(header["options"]["recursive"], [os.path.join(self.folder, "arch\ufffdv")])
+        self.assertEqual(header["options"]["output"], os.path.join(self.folder, "out\ufffd"))
+        self.assertEqual(bytes.fromhex(line["path_hex"]), os.path.join(folder, b"caf\xe9.sam"))
+
     def test_a_report_inside_the_walked_folder_is_left_out(self):
         report = self.path("archive", "sub", "report.jsonl")
         process = run("convert", "-r", self.tree, "-o", self.out, "--report", report)
