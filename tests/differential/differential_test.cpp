@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "comparison.h"
-#include "documents.h"
+#include "boundary_documents.h"
 #include "reference.h"
 #include "samna_writer/container.h"
 

@@ -1,4 +1,4 @@
-#include "documents.h"
+#include "boundary_documents.h"
 
 #include <random>
 
