@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,13 @@ namespace samna::cli {
 namespace {
 
 constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+// The status line must stay on one row, or erasing it would leave its first rows behind.
+std::string_view fitted(std::string_view text) {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return text;
+  return text.substr(0, size.ws_col - 1u);
+}
 
 }  // namespace
 
@@ -36,7 +44,7 @@ void Console::line(std::string_view text) {
 void Console::status(std::string_view text) {
   if (!terminal_) return;
   std::lock_guard lock(mutex_);
-  status_ = text;
+  status_ = fitted(text);
   std::string out(kEraseLine);
   out += status_;
   put(out);

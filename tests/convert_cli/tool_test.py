@@ -5,15 +5,18 @@ Run with a group's name (a class below), or with none for all of them. The envir
 the built programs: SAMNA_TOOL, SAMNA_MAKE_DOCUMENTS, SAMNA_TEST_FILTER, SAMNA_MAN_PAGE.
 """
 
+import fcntl
 import json
 import os
 import pty
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -36,9 +39,10 @@ def stderr_lines(process):
     return process.stderr.decode("utf-8", "replace").splitlines()
 
 
-def run_on_terminal(*args):
+def run_on_terminal(*args, columns=80):
     """Runs the tool with standard error on a terminal; gives the exit code and what it wrote."""
     master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     process = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
     os.close(slave)
     written = b""
@@ -407,6 +411,13 @@ class Batch(ToolTest):
         erase = written.rindex(b"\r\x1b[K")
         self.assertRegex(written[erase:], rb"^\r\x1b\[Ksamna: 3 converted, 1 with warnings, "
                                           rb"1 skipped, 0 failed in \d+\.\d s\r?\n$")
+
+    def test_the_progress_bar_fits_a_narrow_terminal(self):
+        code, written = run_on_terminal("convert", "-r", self.tree, "-o", self.out, columns=30)
+        self.assertEqual(code, 0, written)
+        bars = [part for part in written.split(b"\r\x1b[K") if part.startswith(b"[")]
+        self.assertTrue(bars)
+        self.assertTrue(all(len(bar) <= 29 for bar in bars), bars)
 
     def test_quiet_on_a_terminal_shows_neither_bar_nor_summary(self):
         code, written = run_on_terminal("convert", "-q", self.doc("letter.sam"),
