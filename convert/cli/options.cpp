@@ -24,6 +24,15 @@ constexpr const char *kInfoExamples =
     "Exit codes: 0 when every file could be read, 4 when one could not, 3 when the filter\n"
     "library is missing or does not fit, 2 for a usage error.\n";
 
+constexpr unsigned kMostJobs = 4096;
+
+// From 1 to kMostJobs, without the validator's name in the help.
+CLI::Validator jobRange() {
+  CLI::Validator validator = CLI::Range(1u, kMostJobs);
+  validator.description("");
+  return validator;
+}
+
 void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset) {
   command
       .add_option("--filter", filter,
@@ -73,7 +82,7 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
                    "Fail on warnings, damaged documents and files that are no Samna documents");
   command.add_option("-j,--jobs", options.jobs, "Convert N files at once (default: one per core)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(jobRange());
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
   command
       .add_option("--report", options.report,
