@@ -8,6 +8,7 @@
 
 #include "render/escape_markdown.h"
 #include "render/inline_spans.h"
+#include "render/markdown_emphasis.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
@@ -70,7 +71,8 @@ class MarkdownRenderer : public Renderer {
       moveSpacesOutOfEmphasis();
       fillSegments();
       tokens_ = nester_.nest(segments_);
-      chooseDelimiters(joins, p.end == End::kCapped);
+      fillSides();
+      delimited_ = &emphasis_.choose(tokens_, sides_, kEmphasis, joins, p.end == End::kCapped);
       if (wrote_ && !joins) sink_.put('\n');
       putCells(joins);
       wrote_ = true;
@@ -129,6 +131,11 @@ class MarkdownRenderer : public Renderer {
     }
   }
 
+  void fillSides() {
+    sides_.resize(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i) sides_[i] = sideOfCell(i);
+  }
+
   // How the written form of a cell looks to the flanking rules: character references, escapes
   // and inline HTML begin and end with punctuation.
   Side sideOfCell(size_t i) const {
@@ -136,70 +143,6 @@ class MarkdownRenderer : public Renderer {
     if (cell.special != Special::kNone) return cell.special == Special::kTab && i >= leading_ ? Side::kSpace : Side::kPunctuation;
     if (i < leading_) return Side::kPunctuation;
     return sideOf(cell.c);
-  }
-
-  Side sideBefore(uint32_t at) const { return at == 0 ? Side::kEdge : sideOfCell(at - 1); }
-  Side sideAfter(uint32_t at) const { return at == cells_.size() ? Side::kEdge : sideOfCell(at); }
-
-  // Every bold and italic span starts as delimiters; a group of delimiters written side by side
-  // that could not open (or close) exactly there turns into HTML, with its partners, and the
-  // points next to any change are looked at again until nothing changes.
-  void chooseDelimiters(bool joinsBefore, bool joinsAfter) {
-    const auto atJoin = [&](uint32_t at) { return (joinsBefore && at == 0) || (joinsAfter && at == cells_.size()); };
-    delimited_.assign(tokens_.size(), false);
-    pointOf_.resize(tokens_.size());
-    pointStarts_.clear();
-    for (size_t t = 0; t < tokens_.size(); ++t) {
-      if (t == 0 || tokens_[t].at != tokens_[t - 1].at) pointStarts_.push_back(static_cast<uint32_t>(t));
-      pointOf_[t] = static_cast<uint32_t>(pointStarts_.size() - 1);
-      delimited_[t] = (tokens_[t].bit & kEmphasis) != 0;
-    }
-    for (size_t t = 0; t < tokens_.size(); ++t) {
-      if (atJoin(tokens_[t].at)) delimited_[t] = delimited_[tokens_[t].partner] = false;
-    }
-    pointStarts_.push_back(static_cast<uint32_t>(tokens_.size()));
-    pending_.clear();
-    for (uint32_t point = 0; point + 1 < pointStarts_.size(); ++point) pending_.push_back(point);
-    while (!pending_.empty()) {
-      const uint32_t point = pending_.back();
-      pending_.pop_back();
-      checkPoint(point);
-    }
-  }
-
-  void checkPoint(uint32_t point) {
-    const uint32_t first = pointStarts_[point], last = pointStarts_[point + 1];
-    uint32_t t = first;
-    while (t < last) {
-      if (!delimited_[t]) {
-        ++t;
-        continue;
-      }
-      uint32_t end = t;
-      bool opens = false, closes = false;
-      for (; end < last && delimited_[end]; ++end) (tokens_[end].open ? opens : closes) = true;
-      const Side before = t > first ? Side::kPunctuation : sideBefore(tokens_[t].at);
-      const Side after = end < last ? Side::kPunctuation : sideAfter(tokens_[t].at);
-      const bool fits = opens != closes && (opens ? opensOnly(before, after) : closesOnly(before, after));
-      if (!fits) {
-        // Side by side, closing and opening delimiters would merge into one run: the opening
-        // ones go to HTML. Otherwise the whole group does.
-        for (uint32_t k = t; k < end; ++k) {
-          if (opens && closes && !tokens_[k].open) continue;
-          toHtml(k);
-        }
-        pending_.push_back(point);
-        return;
-      }
-      t = end;
-    }
-  }
-
-  void toHtml(uint32_t token) {
-    const uint32_t partner = tokens_[token].partner;
-    delimited_[token] = false;
-    delimited_[partner] = false;
-    pending_.push_back(pointOf_[partner]);
   }
 
   void putCells(bool joins) {
@@ -213,7 +156,7 @@ class MarkdownRenderer : public Renderer {
 
   void putToken(size_t t) {
     const Markup &m = markupOf(tokens_[t].bit);
-    if (delimited_[t]) sink_.put(m.delimiter);
+    if ((*delimited_)[t]) sink_.put(m.delimiter);
     else sink_.put(tokens_[t].open ? m.open : m.close);
   }
 
@@ -253,10 +196,9 @@ class MarkdownRenderer : public Renderer {
   size_t leading_ = 0;  // how many cells of leading whitespace
   std::vector<AttrSegment> segments_;
   std::vector<SpanToken> tokens_;
-  std::vector<bool> delimited_;        // per token: written as a delimiter, not as HTML
-  std::vector<uint32_t> pointOf_;      // per token: the point it stands at
-  std::vector<uint32_t> pointStarts_;  // per point: its first token; one more at the end
-  std::vector<uint32_t> pending_;
+  std::vector<Side> sides_;
+  EmphasisChoice emphasis_;
+  const std::vector<bool> *delimited_ = nullptr;  // per token: written as a delimiter, not as HTML
   LineState state_ = LineState::kLeading;
   bool wrote_ = false;
   bool lineOpen_ = false;  // a paragraph cut at the cap has been written without its line end
