@@ -65,7 +65,28 @@ ProgressBar::ProgressBar(Console &console, bool enabled, size_t files, uint64_t 
     : console_(console), enabled_(enabled && console.terminal()) {
   progress_.totalFiles = files;
   progress_.totalBytes = bytes;
-  if (enabled_) console_.status(progressLine(progress_));
+  if (!enabled_) return;
+  draw(Clock::now());
+  ticker_ = std::thread([this] { tick(); });
+}
+
+ProgressBar::~ProgressBar() { finish(); }
+
+// Redraws while a long conversion runs, so the time left keeps moving.
+void ProgressBar::tick() {
+  std::unique_lock lock(mutex_);
+  while (!finished_) {
+    if (woken_.wait_for(lock, kRedrawInterval) == std::cv_status::timeout) {
+      const Clock::time_point now = Clock::now();
+      if (now - drawn_ >= kRedrawInterval) draw(now);
+    }
+  }
+}
+
+void ProgressBar::draw(Clock::time_point now) {
+  drawn_ = now;
+  progress_.seconds = std::chrono::duration<double>(now - start_).count();
+  console_.status(progressLine(progress_));
 }
 
 void ProgressBar::advance(uint64_t bytes) {
@@ -74,14 +95,19 @@ void ProgressBar::advance(uint64_t bytes) {
   ++progress_.files;
   progress_.bytes += bytes;
   const Clock::time_point now = Clock::now();
-  if (now - drawn_ < kRedrawInterval && progress_.files < progress_.totalFiles) return;
-  drawn_ = now;
-  progress_.seconds = std::chrono::duration<double>(now - start_).count();
-  console_.status(progressLine(progress_));
+  if (now - drawn_ >= kRedrawInterval || progress_.files == progress_.totalFiles) draw(now);
 }
 
 void ProgressBar::finish() {
-  if (enabled_) console_.clearStatus();
+  if (!enabled_) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    finished_ = true;
+  }
+  woken_.notify_all();
+  ticker_.join();
+  console_.clearStatus();
 }
 
 }  // namespace samna::cli

@@ -1,11 +1,13 @@
 // The progress bar of a batch on a terminal: files done of all, bytes, rate and time left,
-// redrawn at most ten times a second.
+// redrawn at most ten times a second, also while a long conversion runs.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "console.h"
 
@@ -26,13 +28,20 @@ std::string byteCount(double bytes);
 class ProgressBar {
  public:
   ProgressBar(Console &console, bool enabled, size_t files, uint64_t bytes);
+  ~ProgressBar();
+  ProgressBar(const ProgressBar &) = delete;
+  ProgressBar &operator=(const ProgressBar &) = delete;
+
   // One file finished, of `bytes` bytes.
   void advance(uint64_t bytes);
-  // Erases the bar.
+  // Stops the redrawing and erases the bar.
   void finish();
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  void tick();
+  void draw(Clock::time_point now);  // with mutex_ held
 
   Console &console_;
   bool enabled_;
@@ -40,6 +49,9 @@ class ProgressBar {
   Progress progress_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point drawn_{};
+  std::condition_variable woken_;
+  bool finished_ = false;
+  std::thread ticker_;
 };
 
 }  // namespace samna::cli
