@@ -1,0 +1,51 @@
+"""Converting many files: one call per file that writes the output and gives the file's report
+line, for a serial loop, a process pool or a distributed engine alike.
+
+    from samna.batch import convert_file, write_report
+    lines = [convert_file(p, out) for p, out in pairs]              # serially
+    lines = client.gather(client.map(convert_file, paths, outputs))  # on a Dask cluster
+    write_report("migration.jsonl", lines, to="text")
+
+convert_file takes only paths and plain values and returns a str, so it pickles and runs
+unchanged wherever the package and the libraries are installed and the paths mean the same.
+"""
+
+import os
+import tempfile
+
+import samna
+
+
+def convert_file(source, output, to="text", *, charset=None, filter=None, width=0,  # noqa: A002
+                 offsets=False, title=None, strict=False, report_path=None):
+    """Converts source into the file output (its folder is made; the file appears whole or not
+    at all) and returns the report line as the tool's --report writes it, with its newline. A
+    file that fails, or that strict refuses, writes no output and gives a "failed" line;
+    report_path: the path to write into the line (default: source as given)."""
+    conversion = samna.conversion(source, to, charset=charset, filter=filter, width=width,
+                                  offsets=offsets, title=title)
+    status = conversion.status_word(strict)
+    if status != "failed":
+        data = conversion.output if isinstance(conversion.output, bytes) else conversion.output.encode("utf-8")
+        folder = os.path.dirname(os.path.abspath(output))
+        os.makedirs(folder, exist_ok=True)
+        fd, temporary = tempfile.mkstemp(dir=folder, prefix=".samna-")
+        try:
+            with os.fdopen(fd, "wb") as f:
+                f.write(data)
+            os.replace(temporary, output)
+        except BaseException:
+            if os.path.exists(temporary):
+                os.unlink(temporary)
+            raise
+    return conversion.report_line(path=report_path if report_path is not None else source,
+                                  output_path=output, strict=strict)
+
+
+def write_report(path, lines, *, tool_version=None, options=None, charset=None, filter=None):  # noqa: A002
+    """Writes a migration report: the header line of this process's converter, then the lines
+    in the order given."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(samna.report_header(tool_version, options, charset=charset, filter=filter))
+        for line in lines:
+            f.write(line)
