@@ -238,6 +238,14 @@ class Info(ToolTest):
         self.assertEqual(len(lines), 1)
         self.assertTrue(lines[0].startswith("samna: " + missing + ": "), lines)
 
+    def test_a_full_standard_output_is_7(self):
+        with open("/dev/full", "wb") as full:
+            process = subprocess.run([TOOL, "info", self.doc("letter.sam")], stdout=full,
+                                     stderr=subprocess.PIPE, timeout=60)
+        self.assertExit(process, 7)
+        self.assertEqual(stderr_lines(process),
+                         ["samna: standard output: cannot write: No space left on device"])
+
     def test_a_filter_that_is_no_library_is_3(self):
         process = run("info", "--filter", self.doc("notes.txt"), self.doc("letter.sam"))
         self.assertExit(process, 3)
