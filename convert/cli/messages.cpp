@@ -35,11 +35,13 @@ void printFailure(Console &console, const samna_result *result) {
 
 void printWarnings(Console &console, const std::string &name, const samna_result *result,
                    bool strict) {
+  // What reading a file of another kind as a document runs into says nothing more than this.
+  if (notSamna(result)) {
+    console.line(name + severity(strict) + samna_status_message(SAMNA_ERROR_NOT_SAMNA));
+    return;
+  }
   const size_t count = samna_result_warning_count(result);
   for (size_t i = 0; i < count; ++i) console.line(warningLine(name, result, i, strict));
-  if (count == 0 && notSamna(result)) {
-    console.line(name + severity(strict) + samna_status_message(SAMNA_ERROR_NOT_SAMNA));
-  }
 }
 
 std::string systemError(const std::string &name, const char *what, int error) {

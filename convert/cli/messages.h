@@ -17,8 +17,8 @@ std::string warningLine(const std::string &name, const samna_result *result, siz
 // The core's message for a failed status.
 void printFailure(Console &console, const samna_result *result);
 
-// Every warning; and when the core rates the input as no Samna document without a warning
-// saying so, the core's message for that.
+// Every warning; for an input the core rates as no Samna document, the core's one message for
+// that in their place.
 void printWarnings(Console &console, const std::string &name, const samna_result *result,
                    bool strict);
 

@@ -445,7 +445,9 @@ class Batch(ToolTest):
                       "--report", self.report)
         self.assertExit(process, 0)
         self.assertEqual(files_under(self.out), ["letter.txt", "notes.txt"])
-        self.assertIn("samna: " + notes + ": warning: ", process.stderr.decode())
+        # One line, not the damage that reading a text file as a document runs into.
+        [line] = stderr_lines(process)
+        self.assertTrue(line.startswith("samna: " + notes + ": warning: "), line)
         statuses = {line["path"]: line["status"] for line in report_lines(self.report)[1:]}
         self.assertEqual(statuses[notes], "warnings")
 
@@ -543,6 +545,8 @@ class Strict(ToolTest):
                 self.assertEqual(os.path.exists(out), exit_code == 0)
                 if name != "letter.sam":
                     self.assertIn("samna: " + self.doc(name) + ": ", process.stderr.decode())
+                if name == "notes.txt":
+                    self.assertEqual(len(stderr_lines(process)), 1)
 
     def test_a_batch_ends_with_the_damaged_code_over_the_not_samna_one(self):
         out = self.path("out")
