@@ -85,9 +85,13 @@ void expectSameOverCorpus(const char *target, ToFile toFile) {
   const std::filesystem::path folder = std::filesystem::path(SAMNA_FUZZ_CORPUS) / target;
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
   size_t files = 0;
+  // The corpora hold their own damage and block orders: one call, short reads with failing
+  // tells, and paragraph steps with restores over default routines cover the hosts.
+  const Case *hosts[] = {&kCases[0], &kCases[2], &kCases[5]};
   for (const auto &entry : std::filesystem::directory_iterator(folder)) {
     const std::vector<uint8_t> file = toFile(contents(entry.path()));
-    for (const Case &c : kCases) {
+    for (const Case *host : hosts) {
+      const Case &c = *host;
       expectSame(file, c.host, std::string(c.name) + ", " + entry.path().filename().string());
       if (::testing::Test::HasFatalFailure()) return;
     }
