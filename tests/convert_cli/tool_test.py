@@ -446,8 +446,9 @@ class Batch(ToolTest):
         self.assertExit(process, 0)
         self.assertEqual(files_under(self.out), ["letter.txt", "notes.txt"])
         # One line, not the damage that reading a text file as a document runs into.
-        [line] = stderr_lines(process)
+        line, summary = stderr_lines(process)
         self.assertTrue(line.startswith("samna: " + notes + ": warning: "), line)
+        self.assertRegex(summary, r"^samna: 1 converted, 1 with warnings, 0 skipped, 0 failed")
         statuses = {line["path"]: line["status"] for line in report_lines(self.report)[1:]}
         self.assertEqual(statuses[notes], "warnings")
 
