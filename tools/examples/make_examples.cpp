@@ -106,7 +106,6 @@ Bytes report() {
          kPlain, 1);
   r.text("mation across two lines." + std::string(1, kBreak), kPlain, 1);
   r.text("Item" + std::string(1, kTab) + "Place" + std::string(1, kTab) + "Amount" + std::string(1, kBreak), kBold, 2);
-  r.text(std::string(1, '\0'), kPlain, 2);
   r.text("Pens" + std::string(1, kTab) + "Oslo" + std::string(1, kTab) + "12.50" + std::string(1, kBreak), kPlain, 2);
   r.text("Paper" + std::string(1, kTab) + "Bergen" + std::string(1, kTab) + "1040.75" + std::string(1, kBreak), kPlain, 2);
   r.text(std::string(2, kIndent) + "A quotation set in from both margins, its first line indented two", kPlain, 3);
