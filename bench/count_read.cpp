@@ -15,7 +15,7 @@ constexpr uint32_t kSeed = 1987;
 
 int main() {
   using namespace samna::bench;
-  const LoadedFilter filter(SAMNA_LIBRARY);
+  const LoadedFilter filter(benchLibrary());
   LoadedReader reader(filter, shuffledProseFile(kProseBytes, kSeed).file, Installed::kEvery);
   reader.open();
   const int32_t result = reader.readOnce();

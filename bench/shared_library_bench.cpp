@@ -1,10 +1,14 @@
 // The filter as a host meets it: libsamna.so loaded with dlopen, a document of about 15 MB of
 // prose in both line variants, its blocks shuffled over some 120 IndexPages. Every figure is in
 // bytes of the file per second, beside the floor: the same file scanned through the same kind of
-// BlockFile, 2048 bytes a read (bench/filter_speed prints them side by side).
+// BlockFile, 2048 bytes a read (bench/filter_speed prints them side by side). With
+// $SAMNA_BENCH_BASELINE naming another build of the library, its reads are measured too, in the
+// same process and the same rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "support/loaded_filter.h"
@@ -18,7 +22,12 @@ constexpr size_t kProseBytes = 15u << 20;
 constexpr uint32_t kShuffleSeed = 1987;
 
 const LoadedFilter &filter() {
-  static const LoadedFilter loaded(SAMNA_LIBRARY);
+  static const LoadedFilter loaded(benchLibrary());
+  return loaded;
+}
+
+const LoadedFilter &baseline() {
+  static const LoadedFilter loaded(std::getenv("SAMNA_BENCH_BASELINE"));
   return loaded;
 }
 
@@ -42,8 +51,8 @@ void BM_LoadedGetByte(benchmark::State &state) {
 }
 
 // The whole document in one VwStreamRead call.
-void wholeRead(benchmark::State &state, Installed which) {
-  LoadedReader reader(filter(), document().file, which);
+void wholeRead(benchmark::State &state, const LoadedFilter &loaded, Installed which) {
+  LoadedReader reader(loaded, document().file, which);
   for (auto _ : state) {
     reader.open();
     benchmark::DoNotOptimize(reader.readOnce());
@@ -52,9 +61,15 @@ void wholeRead(benchmark::State &state, Installed which) {
   perFileByte(state);
 }
 
-void BM_LoadedWholeRead(benchmark::State &state) { wholeRead(state, Installed::kEvery); }
+void BM_LoadedWholeRead(benchmark::State &state) { wholeRead(state, filter(), Installed::kEvery); }
 void BM_LoadedWholeReadCharBreak(benchmark::State &state) {
-  wholeRead(state, Installed::kCharAndBreak);
+  wholeRead(state, filter(), Installed::kCharAndBreak);
+}
+void BM_BaselineWholeRead(benchmark::State &state) {
+  wholeRead(state, baseline(), Installed::kEvery);
+}
+void BM_BaselineWholeReadCharBreak(benchmark::State &state) {
+  wholeRead(state, baseline(), Installed::kCharAndBreak);
 }
 
 void BM_RawScan(benchmark::State &state) {
@@ -78,6 +93,15 @@ BENCHMARK(BM_RawScan)->Apply(fixed);
 BENCHMARK(BM_LoadedGetByte)->Apply(fixed);
 BENCHMARK(BM_LoadedWholeRead)->Apply(fixed);
 BENCHMARK(BM_LoadedWholeReadCharBreak)->Apply(fixed);
+
+const bool kBaselineMeasured = [] {
+  const char *path = std::getenv("SAMNA_BENCH_BASELINE");
+  if (path == nullptr || path[0] == '\0') return false;
+  benchmark::RegisterBenchmark("BM_BaselineWholeRead", BM_BaselineWholeRead)->Apply(fixed);
+  benchmark::RegisterBenchmark("BM_BaselineWholeReadCharBreak", BM_BaselineWholeReadCharBreak)
+      ->Apply(fixed);
+  return true;
+}();
 
 }  // namespace
 }  // namespace samna::bench

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,11 @@ void find(void *handle, const char *name, Routine &routine) {
 }
 
 }  // namespace
+
+const char *benchLibrary() {
+  const char *chosen = std::getenv("SAMNA_BENCH_LIBRARY");
+  return chosen != nullptr && chosen[0] != '\0' ? chosen : SAMNA_LIBRARY;
+}
 
 LoadedFilter::LoadedFilter(const char *path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
   if (handle_ == nullptr) throw std::runtime_error(dlerror());

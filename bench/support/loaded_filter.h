@@ -12,6 +12,10 @@
 
 namespace samna::bench {
 
+// The library a benchmark loads: $SAMNA_BENCH_LIBRARY when set (another build of the filter, to
+// compare with), else the one built beside the benchmark.
+const char *benchLibrary();
+
 class LoadedFilter {
  public:
   explicit LoadedFilter(const char *path);
