@@ -151,7 +151,8 @@ int32_t sendPlainRun(Reader &r) {
   LineHeader &line = r.line;
   const int32_t covered = line.runCount > 0 ? line.runCount : line.runCount < 0 ? line.charCount : 0;
   const int32_t limit = std::min(line.charCount, covered);
-  const uint8_t *codes = r.context->lineText + r.textPos;
+  SamProc *const context = r.context;
+  const uint8_t *codes = context->lineText + r.textPos;
   const int32_t attr = line.curAttr;
   int32_t n = 0;
   int32_t sent = 0;
@@ -159,7 +160,7 @@ int32_t sendPlainRun(Reader &r) {
     for (; n < limit; ++n) {
       const int32_t send = kPlainSends[codes[n]];
       if (send < 0) break;
-      out::soChar(r.context, send & kSentMask);
+      out::soChar(context, send & kSentMask);
     }
     sent = n;
   } else {
@@ -167,7 +168,7 @@ int32_t sendPlainRun(Reader &r) {
       const int32_t send = kPlainSends[codes[n]];
       if (send < 0) break;
       if ((attr & (send >> kSendShift)) != 0) continue;
-      out::soChar(r.context, send & kSentMask);
+      out::soChar(context, send & kSentMask);
       ++sent;
     }
   }
@@ -189,20 +190,23 @@ int32_t sendPlainRun(Reader &r) {
 int32_t sendPlainPairs(Reader &r) {
   constexpr int32_t kPairBytes = 2;
   LineHeader &line = r.line;
+  CharFile *const f = r.f;
+  SamProc *const context = r.context;
+  const int32_t limit = line.charCount;
   int32_t n = 0;
   int32_t sent = 0;
   int32_t code = 0;
   int32_t attr = 0;
-  while (n < line.charCount && samna::storage::directBytes(r.f, r.context) >= kPairBytes) {
-    const int32_t send = kPlainSends[*r.f->next];
+  while (n < limit && samna::storage::directBytes(f, context) >= kPairBytes) {
+    const int32_t send = kPlainSends[*f->next];
     if (send < 0) break;
-    const uint8_t *pair = samna::storage::takeDirect(r.f, r.context, kPairBytes);
+    const uint8_t *pair = samna::storage::takeDirect(f, context, kPairBytes);
     code = pair[0];
     attr = pair[1];
-    setAttributes(static_cast<int16_t>(attr), r.context);
+    setAttributes(static_cast<int16_t>(attr), context);
     ++n;
     if ((attr & (send >> kSendShift)) != 0) continue;
-    out::soChar(r.context, send & kSentMask);
+    out::soChar(context, send & kSentMask);
     ++sent;
   }
   if (n == 0) return 0;
