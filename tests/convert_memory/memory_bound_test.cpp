@@ -44,8 +44,9 @@ TEST_P(BreaklessDocument, PeakHeapStaysUnderTheParagraphCapWhateverTheLength) {
   const TempFile longer(breaklessDocument(40000));   // 4 MB of text
   const Figures small = convertCounting(converter.get(), shorter.path(), GetParam());
   const Figures large = convertCounting(converter.get(), longer.path(), GetParam());
-  // The cap holds a million characters of four bytes, its runs and the renderer's buffers.
-  constexpr uint64_t kBound = 12u << 20;
+  // The cap holds a million characters of four bytes and their runs; the Markdown renderer adds a
+  // cell per character to decide where emphasis can open and close.
+  constexpr uint64_t kBound = 32u << 20;
   EXPECT_LT(small.peak, kBound);
   EXPECT_LT(large.peak, kBound);
   // Four times the document costs no more at its peak, and allocations do not grow per character.
