@@ -34,7 +34,7 @@ __version__ = "0.1.0"
 
 __all__ = [
     "convert", "conversion", "info", "open", "formats", "extension", "is_binary", "library_path",
-    "core_version", "report_header", "Converter", "Conversion", "Document", "Paragraph", "Run",
+    "core_version", "report_header", "report_line", "screen", "Converter", "Conversion", "Document", "Paragraph", "Run",
     "Tab", "Warning", "RunKind", "Attr", "TabKind", "End",
     "SamnaError", "LibraryNotFoundError", "ArgumentError", "CharsetError", "FilterMissingError",
     "FilterMisfitError", "InputError", "NotSamnaError", "DamagedError", "OutputError",
@@ -309,15 +309,24 @@ class Conversion:
     def report_line(self, path=None, output_path=None, strict=False):
         """The JSON line the tool's --report writes for this file (with its newline). path: the
         path to write into it (default: the one converted); output_path: where the output went."""
-        sink = _Sink()
         status_word = self.status_word(strict)
-        path_bytes = os.fsencode(path if path is not None else self.path)
-        out = os.fsencode(output_path) if output_path is not None and status_word != "failed" else None
-        if _lib().samna_report_line(path_bytes, status_word.encode(), out,
-                                    self._result._pointer if self._result else None,
-                                    sink.callback, None) != 0:
-            raise OutputError("cannot write the report line", 8)
-        return sink.bytes().decode("utf-8")
+        return _report_line(path if path is not None else self.path, status_word,
+                            output_path if status_word != "failed" else None, self._result)
+
+
+def _report_line(path, status_word, output_path, result):
+    sink = _Sink()
+    out = os.fsencode(output_path) if output_path is not None else None
+    if _lib().samna_report_line(os.fsencode(path), status_word.encode(), out,
+                                result._pointer if result is not None else None, sink.callback, None) != 0:
+        raise OutputError("cannot write the report line", 8)
+    return sink.bytes().decode("utf-8")
+
+
+def report_line(path, status_word, output_path=None):
+    """A report line for a file that was not converted (status_word "skipped", say), as the
+    tool's --report writes it, with its newline."""
+    return _report_line(path, status_word, output_path, None)
 
 
 # ---- The converter ---------------------------------------------------------------------------
@@ -399,6 +408,15 @@ class Converter:
             raise error
         out = sink.bytes().decode("utf-8")
         return out if text else json.loads(out)
+
+    def screen(self, source, *, name=None):
+        """How info rates the file, without writing anything: (confidence, the core's result).
+        The confidence is None when the file could not be read; the result then tells why."""
+        c_input, keep = _input(source, name)
+        result = _Result(_lib().samna_info(self._live(), ctypes.byref(c_input), 0,
+                                           _library.WRITE_FN(lambda user, data, size: 0), None))
+        del keep
+        return (result.confidence if result.status == _OK else None), result
 
     def open(self, source, *, queue_size=64, name=None):
         """The document's paragraphs, read on a thread of their own; this converter is busy until
@@ -564,6 +582,11 @@ def open(path, *, charset=None, filter=None, queue_size=64):  # noqa: A001,A002
     """The document's paragraphs: `with samna.open(path) as d: for p in d: ...`."""
     converter = Converter(charset=charset, filter=filter)
     return Document(converter, path, queue_size=queue_size, owns_converter=True)
+
+
+def screen(path, *, charset=None, filter=None):  # noqa: A002
+    """How info rates the file: "yes", "probably", "no", or None when it cannot be read."""
+    return _converter(charset, filter).screen(path)[0]
 
 
 def report_header(tool_version=None, options=None, *, charset=None, filter=None):  # noqa: A002

@@ -17,11 +17,22 @@ import samna
 
 
 def convert_file(source, output, to="text", *, charset=None, filter=None, width=0,  # noqa: A002
-                 offsets=False, title=None, strict=False, report_path=None):
+                 offsets=False, title=None, strict=False, skip_foreign=False, report_path=None):
     """Converts source into the file output (its folder is made; the file appears whole or not
     at all) and returns the report line as the tool's --report writes it, with its newline. A
-    file that fails, or that strict refuses, writes no output and gives a "failed" line;
+    file that fails, or that strict refuses, writes no output and gives a "failed" line.
+    skip_foreign: as the tool does with the files it finds in a folder (-r), a file that info
+    rates as no Samna document is skipped ("skipped", no output), or under strict fails.
     report_path: the path to write into the line (default: source as given)."""
+    line_path = report_path if report_path is not None else source
+    if skip_foreign:
+        converter = samna._converter(charset, filter)
+        confidence, result = converter.screen(source)
+        if confidence is None:
+            return samna._report_line(line_path, "failed", None, result)
+        if confidence == "no":
+            return samna._report_line(line_path, "failed", None, result) if strict \
+                else samna.report_line(line_path, "skipped")
     conversion = samna.conversion(source, to, charset=charset, filter=filter, width=width,
                                   offsets=offsets, title=title)
     status = conversion.status_word(strict)
@@ -38,8 +49,7 @@ def convert_file(source, output, to="text", *, charset=None, filter=None, width=
             if os.path.exists(temporary):
                 os.unlink(temporary)
             raise
-    return conversion.report_line(path=report_path if report_path is not None else source,
-                                  output_path=output, strict=strict)
+    return conversion.report_line(path=line_path, output_path=output, strict=strict)
 
 
 def write_report(path, lines, *, tool_version=None, options=None, charset=None, filter=None):  # noqa: A002

@@ -328,6 +328,28 @@ class Reports(Scratch):
                 ours_header["filter"]["path"] = tool_header["filter"]["path"]
                 self.assertEqual(ours_header, tool_header)
 
+    def test_files_found_in_a_folder_as_the_tool(self):
+        # The tool's -r skips what info rates as no Samna document, and fails it under --strict.
+        folder = os.path.join(self.folder, "walked")
+        os.makedirs(folder)
+        shutil.copy(example("letter.sam"), folder)
+        with open(os.path.join(folder, "x.sam"), "wb") as f:
+            f.write(b"not a document\n")
+        for strict in (False, True):
+            with self.subTest(strict=strict):
+                out = os.path.join(self.folder, f"tool-{strict}")
+                report = os.path.join(self.folder, f"tool-{strict}.jsonl")
+                tool("convert", "-q", "-r", folder, "-o", out, "--report", report, *(["--strict"] if strict else []))
+                with open(report, encoding="utf-8") as f:
+                    lines = {json.loads(line)["path"]: line for line in f.read().splitlines(keepends=True)[1:]}
+                for name in ("letter.sam", "x.sam"):
+                    path = os.path.join(folder, name)
+                    target = os.path.join(out, os.path.splitext(name)[0] + ".txt")
+                    ours = samna.batch.convert_file(path, target + ".py", strict=strict, skip_foreign=True)
+                    self.assertEqual(ours, lines[path].replace(target, target + ".py"))
+        self.assertEqual(samna.screen(os.path.join(folder, "x.sam")), "no")
+        self.assertIsNone(samna.screen(os.path.join(folder, "missing.sam")))
+
     def test_a_failed_file_writes_no_output(self):
         target = os.path.join(self.folder, "out", "missing.txt")
         line = json.loads(samna.batch.convert_file(os.path.join(self.folder, "missing.sam"), target))

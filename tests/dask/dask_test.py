@@ -1,0 +1,148 @@
+"""A folder of documents converted on a Dask cluster of local worker processes, one task per
+file calling the Python package (samna.batch.convert_file), against a serial run of the same
+function and against the samna tool: the outputs byte for byte, the report lines gathered in
+one file as the tool's --report writes them. Prints the documents per second per worker.
+
+usage: dask_test.py (through ctest: the package and the libraries come from the staged prefix)"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.environ.get("SAMNA_STAGED_SUPPORT", os.path.join(os.path.dirname(__file__), "../install")))
+import staged  # noqa: E402
+
+PREFIX = staged.prefix()
+SITE = os.path.join(PREFIX, staged.setting("SAMNA_PYTHON_SITEDIR"))
+# Copies of every example in the corpus: enough tasks to measure a rate.
+COPIES = int(os.environ.get("SAMNA_DASK_COPIES", "60"))
+WORKERS = 2
+
+
+def corpus(folder):
+    """The folder to convert: the examples in COPIES subfolders, and a file that is no document."""
+    made = staged.make_examples(os.path.join(folder, "made"))
+    root = os.path.join(folder, "archive")
+    for copy in range(COPIES):
+        sub = os.path.join(root, f"box{copy:03}")
+        os.makedirs(sub)
+        for path in made:
+            shutil.copy(path, sub)
+    with open(os.path.join(root, "box000", "x.sam"), "wb") as f:
+        f.write(b"A note that is no Samna document.\n")
+    paths = sorted(os.path.join(d, n) for d, _, names in os.walk(root) for n in names)
+    return root, paths
+
+
+def output_for(root, out, path):
+    """Where the tool's -r puts a file's text: the same relative path with the format's extension."""
+    relative = os.path.splitext(os.path.relpath(path, root))[0] + ".txt"
+    return os.path.join(out, relative)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Distributed(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = staged.Scratch()
+        cls.folder = cls.scratch.__enter__()
+        cls.root, cls.paths = corpus(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.__exit__(None, None, None)
+
+    def outputs(self, name):
+        out = os.path.join(self.folder, name)
+        return out, [output_for(self.root, out, p) for p in self.paths]
+
+    def test_a_cluster_converts_as_a_serial_run_and_the_tool(self):
+        from distributed import Client, LocalCluster
+
+        import samna
+        from samna.batch import convert_file, write_report
+
+        self.assertTrue(samna.__file__.startswith(SITE), samna.__file__)
+        serial_out, serial_targets = self.outputs("serial")
+        started = time.perf_counter()
+        serial_lines = [convert_file(p, o, skip_foreign=True) for p, o in zip(self.paths, serial_targets)]
+        serial_seconds = time.perf_counter() - started
+
+        dask_out, dask_targets = self.outputs("dask")
+        with LocalCluster(n_workers=WORKERS, threads_per_worker=1, processes=True,
+                          dashboard_address=None) as cluster, Client(cluster) as client:
+            pids = set(client.run(os.getpid).values())
+            self.assertEqual(len(pids), WORKERS)
+            self.assertNotIn(os.getpid(), pids)
+            # A first round loads the package and the libraries into every worker.
+            warm = client.map(convert_file, self.paths[:20], [os.path.join(self.folder, "warm", f"{i}.txt")
+                                                              for i in range(20)], pure=False)
+            client.gather(warm)
+            started = time.perf_counter()
+            # Files found in a folder: what is no Samna document is skipped, as the tool's -r does.
+            futures = client.map(convert_file, self.paths, dask_targets, pure=False, skip_foreign=True)
+            dask_lines = client.gather(futures)
+            dask_seconds = time.perf_counter() - started
+            holders = {w for ws in client.who_has(futures).values() for w in ws}
+            self.assertEqual(len(holders), WORKERS, "every worker took tasks")
+
+        # The outputs of the cluster are the serial run's, byte for byte.
+        for serial, distributed in zip(serial_targets, dask_targets):
+            with self.subTest(output=os.path.relpath(distributed, dask_out)):
+                self.assertEqual(os.path.exists(distributed), os.path.exists(serial))
+                if os.path.exists(serial):
+                    self.assertEqual(read(distributed), read(serial))
+        for serial, distributed in zip(serial_lines, dask_lines):
+            self.assertEqual(distributed, serial.replace(serial_out, dask_out))
+
+        # The report: one file, the header and then a line per file in the folder's order.
+        report = os.path.join(self.folder, "dask.jsonl")
+        write_report(report, dask_lines, options={"to": "text", "engine": "dask", "workers": WORKERS})
+        with open(report, encoding="utf-8") as f:
+            lines = f.read().splitlines(keepends=True)
+        header = json.loads(lines[0])
+        self.assertEqual((header["record"], header["options"]["engine"]), ("run", "dask"))
+        self.assertEqual([json.loads(line)["path"] for line in lines[1:]], self.paths)
+        statuses = [json.loads(line)["status"] for line in lines[1:]]
+        self.assertEqual(statuses.count("warnings"), COPIES)  # every damaged.sam
+        self.assertEqual(statuses.count("skipped"), 1)  # x.sam
+        self.assertEqual(statuses.count("converted"), len(self.paths) - COPIES - 1)
+
+        # The same lines the tool writes for the same folder.
+        tool_out = os.path.join(self.folder, "tool")
+        tool_report = os.path.join(self.folder, "tool.jsonl")
+        done = subprocess.run([os.path.join(PREFIX, "bin/samna"), "convert", "-q", "-r", self.root, "-o", tool_out,
+                               "--to", "text", "--report", tool_report], capture_output=True,
+                              env=staged.clean_environment())
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(tool_report, encoding="utf-8") as f:
+            tool_lines = {json.loads(line)["path"]: line for line in f.read().splitlines(keepends=True)[1:]}
+        self.assertEqual(set(tool_lines), set(self.paths))
+        for path, line in zip(self.paths, lines[1:]):
+            with self.subTest(report_line=os.path.relpath(path, self.root)):
+                self.assertEqual(line, tool_lines[path].replace(tool_out, dask_out))
+
+        count = len(self.paths)
+        print(f"\nserial: {count} documents in {serial_seconds:.3f} s, {count / serial_seconds:.0f} per second")
+        print(f"dask: {count} documents in {dask_seconds:.3f} s on {WORKERS} workers, "
+              f"{count / dask_seconds / WORKERS:.0f} documents per second per worker")
+
+
+if __name__ == "__main__":
+    staged.require_module("distributed")
+    sys.path.insert(0, SITE)
+    # The workers are processes of their own: they find the package the same way.
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [SITE, os.environ.get("PYTHONPATH")]))
+    for name in ("SAMNA_FILTER", "SAMNA_CONVERT_LIBRARY", "LD_LIBRARY_PATH"):
+        os.environ.pop(name, None)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(Distributed)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
