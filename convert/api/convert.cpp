@@ -6,6 +6,7 @@
 #include "api/session.h"
 #include "loading/document_reader.h"
 #include "model/paragraph_builder.h"
+#include "render/office.h"
 
 namespace samna::convert {
 namespace {
@@ -51,6 +52,8 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   const samna_convert_options &opts = options != nullptr ? *options : none;
   Sink sink(write, user);
   std::unique_ptr<Renderer> renderer = entry->make(sink, opts);
+  auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
+  if (office != nullptr) office->useProfile(converter->officeProfile);
   DocumentMeta meta{opts.title != nullptr ? opts.title : baseName(file.name), converter->charset->name};
   renderer->begin(meta);
   render(*converter, file, *renderer, *result);
@@ -58,6 +61,9 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   if (!sink.flush()) {
     result->status = SAMNA_ERROR_OUTPUT;
     result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_OUTPUT);
+  } else if (office != nullptr && office->failure().status != SAMNA_OK) {
+    result->status = office->failure().status;
+    result->message = file.name + ": " + office->failure().message;
   } else if (result->status == SAMNA_ERROR_MEMORY) {
     result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_MEMORY);
   }

@@ -7,6 +7,7 @@
 
 #include "loading/charset.h"
 #include "loading/filter_library.h"
+#include "loading/private_folder.h"
 #include "samna/convert.h"
 
 struct samna_converter {
@@ -15,6 +16,10 @@ struct samna_converter {
   std::unique_ptr<samna::convert::FilterLibrary> filter;
   std::optional<samna::convert::Charset> charset;
   samna_filter_identity identity{};
+  // LibreOffice's user profile for the formats it makes: made at the first such document, kept
+  // for the next ones, removed with the converter. A converter is used by one thread at a time,
+  // so each parallel worker has a profile of its own.
+  samna::convert::PrivateFolder officeProfile{"samna-office"};
 };
 
 namespace samna::convert {

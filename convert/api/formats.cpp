@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/formats.h"
+#include "render/office.h"
 
 namespace samna::convert {
 namespace {
@@ -13,6 +14,9 @@ constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_HTML, "html", "html", makeHtmlRenderer},
     {SAMNA_FORMAT_RTF, "rtf", "rtf", makeRtfRenderer},
     {SAMNA_FORMAT_EVENTS, "events", "events", makeEventsRenderer},
+    {SAMNA_FORMAT_ODT, "odt", "odt", makeOdtRenderer},
+    {SAMNA_FORMAT_DOCX, "docx", "docx", makeDocxRenderer},
+    {SAMNA_FORMAT_PDF, "pdf", "pdf", makePdfRenderer},
 }};
 
 }  // namespace

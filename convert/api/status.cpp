@@ -17,6 +17,7 @@ constexpr std::array<const char *, SAMNA_STATUS_COUNT> kMessages = {
     "output not writable",
     "out of memory",
     "stopped by the caller",
+    "external program failed",
 };
 
 }  // namespace

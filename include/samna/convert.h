@@ -37,7 +37,8 @@ typedef enum samna_status {
   SAMNA_ERROR_OUTPUT = 8,         /* the caller's write callback reported an error */
   SAMNA_ERROR_MEMORY = 9,         /* memory is exhausted */
   SAMNA_ERROR_STOPPED = 10,       /* the caller's paragraph callback asked to stop */
-  SAMNA_STATUS_COUNT = 11
+  SAMNA_ERROR_EXTERNAL = 11,      /* a program the format needs is missing, failed or timed out */
+  SAMNA_STATUS_COUNT = 12
 } samna_status;
 
 /* A one-line message for a status, in English; never null. */
@@ -87,10 +88,14 @@ typedef enum samna_format {
   SAMNA_FORMAT_HTML = 2,
   SAMNA_FORMAT_RTF = 3,
   SAMNA_FORMAT_EVENTS = 4,
-  SAMNA_FORMAT_COUNT = 5
+  SAMNA_FORMAT_ODT = 5,  /* OpenDocument text, packed by the core */
+  SAMNA_FORMAT_DOCX = 6, /* WordprocessingML, packed by the core */
+  SAMNA_FORMAT_PDF = 7,  /* PDF/A-2b, made from the OpenDocument text by LibreOffice (soffice) */
+  SAMNA_FORMAT_COUNT = 8
 } samna_format;
 
-/* The format of a name ("text", "markdown", "html", "rtf", "events"), or -1. */
+/* The format of a name ("text", "markdown", "html", "rtf", "events", "odt", "docx", "pdf"), or
+ * -1. */
 SAMNA_CONVERT_API int samna_format_from_name(const char *name);
 SAMNA_CONVERT_API const char *samna_format_name(int format);
 /* The file name extension of a format's output, without the dot ("txt", "md", ...). */

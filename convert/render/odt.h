@@ -1,0 +1,79 @@
+// The OpenDocument text package: its automatic styles, its body, and the parts around them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/paragraph.h"
+
+namespace samna::convert {
+
+// The automatic styles of content.xml: one paragraph style for each distinct layout and one text
+// style for each distinct set of attributes, numbered in the order they are first used.
+class OdtStyles {
+ public:
+  // The number of the paragraph style ("P1" is 1) of a layout.
+  uint32_t paragraphStyle(const Layout &layout);
+  // The number of the text style ("T1" is 1) of a non-empty set of attributes.
+  uint32_t textStyle(Attrs attrs);
+  // The office:automatic-styles element.
+  void write(std::string &out) const;
+
+ private:
+  static constexpr size_t kAttrSets = 32;
+  std::unordered_map<std::string, uint32_t> paragraphNumbers_;
+  std::vector<const std::string *> paragraphOrder_;  // keys of paragraphNumbers_
+  Layout lastLayout_;
+  uint32_t lastNumber_ = 0;
+  std::array<uint32_t, kAttrSets> textNumbers_{};
+  std::vector<Attrs> textOrder_;
+};
+
+// The paragraphs of office:text, one text:p each; a paragraph cut at the length cap goes on in
+// the same text:p.
+class OdtBody {
+ public:
+  explicit OdtBody(OdtStyles &styles) : styles_(styles) {}
+  void paragraph(const Paragraph &p);
+  // Closes a paragraph that a cut left open.
+  void finish();
+  std::string_view xml() const { return xml_; }
+
+ private:
+  void run(const Paragraph &p, const Run &r);
+  void text(const Paragraph &p, uint32_t begin, uint32_t end);
+  void spaces(uint32_t count, bool plainAllowed);
+  void switchAttrs(Attrs attrs);
+
+  OdtStyles &styles_;
+  std::string xml_;
+  bool open_ = false;
+  Attrs attrs_ = 0;
+  // The last thing written is a character, so one space after it is kept as it stands.
+  bool afterCharacter_ = false;
+};
+
+// The parts of the package besides content.xml.
+struct OdtMeta {
+  std::string title;
+  int64_t time = 0;  // seconds since 1970 UTC
+};
+extern const std::string_view kOdtMimetype;
+extern const std::string_view kOdtSettings;
+extern const std::string_view kOdtContentHead;
+extern const std::string_view kOdtContentTail;
+std::string_view odtStyles();
+std::string odtMeta(const OdtMeta &meta);
+
+// A part of the package after the mimetype, as the manifest lists it.
+struct OdtPart {
+  const char *path;
+  const char *mediaType;
+};
+std::string odtManifest(const std::vector<OdtPart> &parts);
+
+}  // namespace samna::convert

@@ -1,0 +1,109 @@
+// Automatic styles of the OpenDocument text: paragraph styles carry the indents and tab stops,
+// text styles the attributes. A style is written once and named by the order it was first used.
+#include <cassert>
+
+#include "render/odt.h"
+#include "render/office_tabs.h"
+#include "render/xml_writer.h"
+
+namespace samna::convert {
+namespace {
+
+// The properties each attribute bit adds to a text style, in the order of the bits.
+struct AttrProperties {
+  Attrs bit;
+  std::string_view xml;
+};
+constexpr std::array<AttrProperties, 5> kAttrProperties = {{
+    {SAMNA_ATTR_BOLD, " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\""},
+    {SAMNA_ATTR_ITALIC, " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\""},
+    {SAMNA_ATTR_UNDERLINE,
+     " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" style:text-underline-color=\"font-color\""},
+    {SAMNA_ATTR_SUPERSCRIPT, " style:text-position=\"super 58%\""},
+    {SAMNA_ATTR_SUBSCRIPT, " style:text-position=\"sub 58%\""},
+}};
+
+// A run both raised and lowered is shown raised: a text position has one value.
+Attrs shownAttrs(Attrs attrs) {
+  if ((attrs & SAMNA_ATTR_SUPERSCRIPT) != 0) attrs = static_cast<Attrs>(attrs & ~SAMNA_ATTR_SUBSCRIPT);
+  return attrs;
+}
+
+void appendTabStops(std::string &out, const std::vector<TabStop> &tabs) {
+  if (tabs.empty()) return;
+  out += "<style:tab-stops>";
+  for (const TabStop &t : tabs) {
+    out += "<style:tab-stop style:position=\"";
+    appendPoints(out, t.position);
+    out += t.kind == TabKind::kDecimal ? "\" style:type=\"char\" style:char=\".\"/>" : "\"/>";
+  }
+  out += "</style:tab-stops>";
+}
+
+// The paragraph-properties element of a layout: margins from the left edge of the text area
+// (the left indent includes the left margin), the first line against the left indent, and tab
+// stops from the left edge too, as settings.xml declares.
+std::string paragraphProperties(const Layout &layout) {
+  std::string out = "<style:paragraph-properties fo:margin-left=\"";
+  appendPoints(out, layout.leftIndent);
+  out += "\" fo:margin-right=\"";
+  appendPoints(out, layout.rightIndent());
+  out += "\" fo:text-indent=\"";
+  appendPoints(out, int64_t{layout.firstIndent} - layout.leftIndent);
+  if (layout.tabs.empty()) {
+    out += "\"/>";
+    return out;
+  }
+  out += "\">";
+  appendTabStops(out, orderedTabStops(layout.tabs));
+  out += "</style:paragraph-properties>";
+  return out;
+}
+
+}  // namespace
+
+uint32_t OdtStyles::paragraphStyle(const Layout &layout) {
+  if (lastNumber_ != 0 && layout == lastLayout_) return lastNumber_;
+  auto [it, added] = paragraphNumbers_.try_emplace(paragraphProperties(layout), 0);
+  if (added) {
+    it->second = static_cast<uint32_t>(paragraphOrder_.size() + 1);
+    paragraphOrder_.push_back(&it->first);
+  }
+  lastLayout_ = layout;
+  lastNumber_ = it->second;
+  return lastNumber_;
+}
+
+uint32_t OdtStyles::textStyle(Attrs attrs) {
+  const Attrs shown = static_cast<Attrs>(shownAttrs(attrs) % kAttrSets);
+  assert(shown != 0);
+  uint32_t &number = textNumbers_[shown];
+  if (number == 0) {
+    textOrder_.push_back(shown);
+    number = static_cast<uint32_t>(textOrder_.size());
+  }
+  return number;
+}
+
+void OdtStyles::write(std::string &out) const {
+  out += "<office:automatic-styles>";
+  for (size_t i = 0; i < paragraphOrder_.size(); ++i) {
+    out += "<style:style style:name=\"P";
+    appendNumber(out, static_cast<int64_t>(i + 1));
+    out += "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">";
+    out += *paragraphOrder_[i];
+    out += "</style:style>";
+  }
+  for (size_t i = 0; i < textOrder_.size(); ++i) {
+    out += "<style:style style:name=\"T";
+    appendNumber(out, static_cast<int64_t>(i + 1));
+    out += "\" style:family=\"text\"><style:text-properties";
+    for (const AttrProperties &a : kAttrProperties) {
+      if ((textOrder_[i] & a.bit) != 0) out += a.xml;
+    }
+    out += "/></style:style>";
+  }
+  out += "</office:automatic-styles>";
+}
+
+}  // namespace samna::convert

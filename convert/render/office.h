@@ -1,0 +1,39 @@
+// The office formats: OpenDocument text and WordprocessingML packages written by the core itself,
+// and PDF/A made from the OpenDocument package by LibreOffice.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "loading/private_folder.h"
+#include "render/renderer.h"
+
+namespace samna::convert {
+
+std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const samna_convert_options &options);
+
+// A renderer that packs its output when the document ends, and that can fail then for reasons
+// of its own (a zip library out of memory, another program that fails); the conversion reports
+// that failure. A renderer that runs LibreOffice does so with the converter's office profile.
+class OfficeRenderer : public Renderer {
+ public:
+  struct Failure {
+    int status = SAMNA_OK;
+    std::string message;  // empty when the status is SAMNA_OK
+  };
+  virtual void useProfile(PrivateFolder &) {}
+  const Failure &failure() const { return failure_; }
+
+ protected:
+  void fail(int status, std::string message) { failure_ = {status, std::move(message)}; }
+
+ private:
+  Failure failure_;
+};
+
+// The OpenDocument text renderer as its own type, for a format made from it.
+std::unique_ptr<OfficeRenderer> makeOdtPackage(Sink &sink);
+
+}  // namespace samna::convert

@@ -1,0 +1,110 @@
+#include "render/pdf_export.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "loading/child_process.h"
+
+namespace samna::convert {
+namespace {
+
+constexpr std::string_view kProgram = "soffice";
+constexpr std::string_view kMissing = "PDF needs LibreOffice: install libreoffice-writer-nogui (no soffice on PATH)";
+// The PDF export filter with PDF/A-2b chosen; LibreOffice embeds every font such a file needs.
+constexpr std::string_view kFilter = "pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"2\"}}";
+constexpr size_t kLogTailMax = 300;
+
+// A folder as a file URL, every byte outside the unreserved set and '/' percent-encoded.
+std::string fileUrl(const std::string &path) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '/' ||
+                       b == '-' || b == '_' || b == '.' || b == '~';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 0xF];
+    }
+  }
+  return url;
+}
+
+// The last line LibreOffice wrote, for the message of a failure.
+std::string logTail(const std::string &logPath) {
+  std::ifstream log(logPath);
+  std::string line, last;
+  while (std::getline(log, line)) {
+    if (!line.empty()) last = line;
+  }
+  if (last.size() > kLogTailMax) last.resize(kLogTailMax);
+  return last;
+}
+
+std::string pdfPathOf(const std::string &odtPath, const std::string &folder) {
+  const size_t slash = odtPath.rfind('/');
+  std::string base = odtPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return folder + "/" + base + ".pdf";
+}
+
+bool isFile(const std::string &path) {
+  struct stat s {};
+  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_size > 0;
+}
+
+std::string failureText(const ProgramOutcome &outcome, const std::string &log, std::chrono::milliseconds limit) {
+  using Kind = ProgramOutcome::Kind;
+  std::string text;
+  switch (outcome.kind) {
+    case Kind::kNotStarted:
+      return outcome.error;
+    case Kind::kTimedOut:
+      return "LibreOffice did not finish within " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s and was stopped";
+    case Kind::kSignalled:
+      text = "LibreOffice was killed by signal " + std::to_string(outcome.code);
+      break;
+    case Kind::kExited:
+      text = outcome.code == 0 ? "LibreOffice made no PDF"
+                               : "LibreOffice failed with exit status " + std::to_string(outcome.code);
+      break;
+  }
+  const std::string tail = logTail(log);
+  return tail.empty() ? text : text + ": " + tail;
+}
+
+}  // namespace
+
+std::string exportPdf(const std::string &odtPath, const std::string &folder, const std::string &profile,
+                      std::string &error, std::chrono::milliseconds limit) {
+  const std::string program = findOnPath(kProgram);
+  if (program.empty()) {
+    error = kMissing;
+    return {};
+  }
+  const std::vector<std::string> argv = {program,
+                                         "--headless",
+                                         "--norestore",
+                                         "-env:UserInstallation=" + fileUrl(profile),
+                                         "--convert-to",
+                                         std::string(kFilter),
+                                         "--outdir",
+                                         folder,
+                                         odtPath};
+  const std::string log = folder + "/soffice.log";
+  const ProgramOutcome outcome = runProgram(argv, log, limit);
+  const std::string pdf = pdfPathOf(odtPath, folder);
+  if (outcome.kind == ProgramOutcome::Kind::kExited && outcome.code == 0 && isFile(pdf)) return pdf;
+  error = failureText(outcome, log, limit);
+  return {};
+}
+
+}  // namespace samna::convert
