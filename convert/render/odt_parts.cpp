@@ -51,7 +51,10 @@ std::string styles() {
   out += "\" svg:font-family=\"&apos;";
   out += kFontName;
   out += "&apos;\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\"/></office:font-face-decls>"
-         "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties style:font-name=\"";
+         "<office:styles><style:default-style style:family=\"paragraph\">"
+         "<style:paragraph-properties style:tab-stop-distance=\"";
+  appendPoints(out, kDefaultTabDistanceTwips);
+  out += "\"/><style:text-properties style:font-name=\"";
   out += kFontName;
   out += "\" fo:font-size=\"";
   appendNumber(out, kFontHalfPoints / 2);

@@ -14,6 +14,9 @@ inline constexpr int32_t kPageHeightTwips = 15840;
 inline constexpr int32_t kPageSideMarginTwips = (kPageWidthTwips - kLineWidth) / 2;
 inline constexpr int32_t kPageTopMarginTwips = 1440;
 inline constexpr int32_t kPageBottomMarginTwips = 1440;
+// Between the stops a paragraph sets, a tab goes to the next half inch, as WordprocessingML
+// readers take it when a document names no distance.
+inline constexpr int32_t kDefaultTabDistanceTwips = 720;
 inline constexpr const char *kFontName = "DejaVu Sans Mono";
 inline constexpr int32_t kFontHalfPoints = 24;
 
