@@ -232,7 +232,10 @@ class _Result:
     def __del__(self):
         pointer, self._pointer = getattr(self, "_pointer", None), None
         if pointer:
-            _lib().samna_result_free(pointer)
+            try:
+                _lib().samna_result_free(pointer)
+            except Exception:  # the interpreter is shutting down
+                pass
 
     @property
     def status(self):
@@ -353,7 +356,11 @@ class Converter:
         if pointer:
             _lib().samna_converter_free(pointer)
 
-    __del__ = close
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:  # the interpreter is shutting down
+            pass
 
     def __enter__(self):
         return self

@@ -21,6 +21,10 @@ import unittest
 import samna
 import samna.batch
 
+# The packed formats carry the time of the conversion unless SOURCE_DATE_EPOCH fixes it: the
+# tool and the package must give the same bytes however far apart they run.
+os.environ.setdefault("SOURCE_DATE_EPOCH", "631152000")
+
 TOOL = os.environ.get("SAMNA_TEST_TOOL")
 EXAMPLES = os.environ.get("SAMNA_TEST_EXAMPLES")
 TEXT_FORMATS = {"text", "markdown", "html", "rtf", "events"}
