@@ -15,6 +15,7 @@
 #include "environment.h"
 #include "loading/child_process.h"
 #include "office_support.h"
+#include "render/pdf_export.h"
 
 namespace samna::test {
 namespace {
@@ -193,6 +194,17 @@ TEST_F(PdfExport, PastTheTimeLimitTheWholeProcessGroupIsKilled) {
   // SIGKILL has been sent to the group; wait for the kernel to finish the process.
   for (int i = 0; i < 500 && !gone(grandchild); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(gone(grandchild));
+}
+
+TEST_F(PdfExport, AnExportPastItsTimeLimitIsStoppedAndSaysSo) {
+  fakeSoffice("exec /bin/sleep 600");
+  const fs::path folder = root_ / "work";
+  fs::create_directories(folder);
+  std::string error;
+  const std::string pdf = convert::exportPdf((folder / "document.odt").string(), folder.string(),
+                                             (root_ / "profile").string(), error, std::chrono::seconds(1));
+  EXPECT_EQ(pdf, "");
+  EXPECT_EQ(error, "LibreOffice did not finish within 1 s and was stopped");
 }
 
 struct OutcomeCase {
