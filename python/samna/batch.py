@@ -4,6 +4,7 @@ line, for a serial loop, a process pool or a distributed engine alike.
     from samna.batch import convert_file, write_report
     lines = [convert_file(p, out) for p, out in pairs]              # serially
     lines = client.gather(client.map(convert_file, paths, outputs))  # on a Dask cluster
+    # or, for many small files, several a task: convert_files(paths[i:i+50], outputs[i:i+50])
     write_report("migration.jsonl", lines, to="text")
 
 convert_file takes only paths and plain values and returns a str, so it pickles and runs
@@ -50,6 +51,12 @@ def convert_file(source, output, to="text", *, charset=None, filter=None, width=
                 os.unlink(temporary)
             raise
     return conversion.report_line(path=line_path, output_path=output, strict=strict)
+
+
+def convert_files(sources, outputs, to="text", **options):
+    """convert_file for each pair of sources and outputs, in order: one task for several small
+    files, where an engine's cost per task would outweigh the conversion."""
+    return [convert_file(source, output, to, **options) for source, output in zip(sources, outputs)]
 
 
 def write_report(path, lines, *, tool_version=None, options=None, charset=None, filter=None):  # noqa: A002

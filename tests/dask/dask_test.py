@@ -21,6 +21,8 @@ SITE = os.path.join(PREFIX, staged.setting("SAMNA_PYTHON_SITEDIR"))
 # Copies of every example in the corpus: enough tasks to measure a rate.
 COPIES = int(os.environ.get("SAMNA_DASK_COPIES", "60"))
 WORKERS = 2
+# Files a task in the round that measures batching.
+CHUNK = 25
 
 
 def corpus(folder):
@@ -68,7 +70,7 @@ class Distributed(unittest.TestCase):
         from distributed import Client, LocalCluster
 
         import samna
-        from samna.batch import convert_file, write_report
+        from samna.batch import convert_file, convert_files, write_report
 
         self.assertTrue(samna.__file__.startswith(SITE), samna.__file__)
         serial_out, serial_targets = self.outputs("serial")
@@ -93,6 +95,17 @@ class Distributed(unittest.TestCase):
             dask_seconds = time.perf_counter() - started
             holders = {w for ws in client.who_has(futures).values() for w in ws}
             self.assertEqual(len(holders), WORKERS, "every worker took tasks")
+
+            # Several files a task: the engine's cost per task shared among them.
+            chunked_out, chunked_targets = self.outputs("chunked")
+            size = CHUNK
+            started = time.perf_counter()
+            chunks = client.map(convert_files, [self.paths[i:i + size] for i in range(0, len(self.paths), size)],
+                                [chunked_targets[i:i + size] for i in range(0, len(self.paths), size)],
+                                pure=False, skip_foreign=True)
+            chunked_lines = [line for chunk in client.gather(chunks) for line in chunk]
+            chunked_seconds = time.perf_counter() - started
+        self.assertEqual(chunked_lines, [line.replace(dask_out, chunked_out) for line in dask_lines])
 
         # The outputs of the cluster are the serial run's, byte for byte.
         for serial, distributed in zip(serial_targets, dask_targets):
@@ -134,6 +147,8 @@ class Distributed(unittest.TestCase):
         print(f"\nserial: {count} documents in {serial_seconds:.3f} s, {count / serial_seconds:.0f} per second")
         print(f"dask: {count} documents in {dask_seconds:.3f} s on {WORKERS} workers, "
               f"{count / dask_seconds / WORKERS:.0f} documents per second per worker")
+        print(f"dask, {CHUNK} files a task: {count} documents in {chunked_seconds:.3f} s, "
+              f"{count / chunked_seconds / WORKERS:.0f} documents per second per worker")
 
 
 if __name__ == "__main__":
