@@ -9,7 +9,13 @@
 namespace samna::convert {
 namespace {
 
-constexpr std::string_view kTextXml = "text/xml";
+constexpr const char *kTextXml = "text/xml";
+
+// A part after the mimetype: its manifest entry and its bytes.
+struct Part {
+  OdtPart entry;
+  std::vector<std::string_view> pieces;
+};
 
 class OdtRenderer : public OfficeRenderer {
  public:
@@ -24,17 +30,17 @@ class OdtRenderer : public OfficeRenderer {
     head += "<office:body><office:text>";
     const int64_t time = conversionTime();
     const std::string meta = odtMeta({title_, time});
-    const std::array<OdtPart, 4> parts = {{{"content.xml", kTextXml.data()},
-                                           {"styles.xml", kTextXml.data()},
-                                           {"meta.xml", kTextXml.data()},
-                                           {"settings.xml", kTextXml.data()}}};
-    const std::array<std::vector<std::string_view>, 4> contents = {
-        {{head, body_.xml(), kOdtContentTail}, {odtStyles()}, {meta}, {kOdtSettings}}};
-    const std::string manifest = odtManifest({parts.begin(), parts.end()});
+    const std::array<Part, 4> parts = {{{{"content.xml", kTextXml}, {head, body_.xml(), kOdtContentTail}},
+                                        {{"styles.xml", kTextXml}, {odtStyles()}},
+                                        {{"meta.xml", kTextXml}, {meta}},
+                                        {{"settings.xml", kTextXml}, {kOdtSettings}}}};
+    std::vector<OdtPart> listed;
+    for (const Part &part : parts) listed.push_back(part.entry);
+    const std::string manifest = odtManifest(listed);
 
     ZipPackage zip;
     zip.add("mimetype", {kOdtMimetype}, ZipPackage::Method::kStored);
-    for (size_t i = 0; i < parts.size(); ++i) zip.add(parts[i].path, contents[i], ZipPackage::Method::kDeflated);
+    for (const Part &part : parts) zip.add(part.entry.path, part.pieces, ZipPackage::Method::kDeflated);
     zip.add("META-INF/manifest.xml", {manifest}, ZipPackage::Method::kDeflated);
     std::string error;
     if (!zip.write(dosDateTime(time), sink_, error)) fail(SAMNA_ERROR_MEMORY, error);

@@ -2,7 +2,6 @@
 // package and the PDF live in a private folder of the conversion's own, removed when it ends;
 // LibreOffice's user profile is the converter's, kept from one document to the next.
 #include <fstream>
-#include <iterator>
 
 #include "render/office.h"
 #include "render/pdf_export.h"
@@ -47,11 +46,11 @@ class PdfRenderer : public OfficeRenderer {
       return;
     }
     std::string error;
-    if (!export_(error)) fail(SAMNA_ERROR_EXTERNAL, error);
+    if (!exportDocument(error)) fail(SAMNA_ERROR_EXTERNAL, error);
   }
 
  private:
-  bool export_(std::string &error) {
+  bool exportDocument(std::string &error) {
     PrivateFolder &profile = profile_ != nullptr ? *profile_ : ownProfile_;
     if (!work_.ensure(error) || !profile.ensure(error)) return false;
     const std::string odtPath = work_.path() + "/" + std::string(kPackageName);
