@@ -441,8 +441,11 @@ class LibrarySearch(Scratch):
         work = os.path.join(self.folder, "work")
         os.makedirs(work)
         shutil.copyfile(samna.library_path(), os.path.join(work, "libsamna-convert.so.0"))
-        done = self.python(self.FAILS, cwd=work, path=self.bare_package())
-        self.assertIn("not found:", done.stdout, done.stderr)
+        code = self.FAILS + "else:\n  print('loaded:', samna.library_path())\n"
+        done = self.python(code, cwd=work, path=self.bare_package())
+        self.assertRegex(done.stdout, "^(not found|loaded):", done.stderr)
+        # Not found, unless the system's loader has a library of its own (one installed for all).
+        self.assertNotIn(work, done.stdout.split("not found:")[0])
 
     def test_the_system_loader_comes_last(self):
         folder = os.environ.get("SAMNA_TEST_SYSTEM_LIBRARY_FOLDER")
