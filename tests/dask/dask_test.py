@@ -67,6 +67,7 @@ class Distributed(unittest.TestCase):
         return out, [output_for(self.root, out, p) for p in self.paths]
 
     def test_a_cluster_converts_as_a_serial_run_and_the_tool(self):
+        import dask
         from distributed import Client, LocalCluster
 
         import samna
@@ -79,6 +80,8 @@ class Distributed(unittest.TestCase):
         serial_seconds = time.perf_counter() - started
 
         dask_out, dask_targets = self.outputs("dask")
+        # The workers' scratch space in this test's folder rather than the system's.
+        dask.config.set({"temporary-directory": os.path.join(self.folder, "workers")})
         with LocalCluster(n_workers=WORKERS, threads_per_worker=1, processes=True,
                           dashboard_address=None) as cluster, Client(cluster) as client:
             pids = set(client.run(os.getpid).values())
