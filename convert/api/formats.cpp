@@ -9,14 +9,14 @@ namespace samna::convert {
 namespace {
 
 constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
-    {SAMNA_FORMAT_TEXT, "text", "txt", makeTextRenderer},
-    {SAMNA_FORMAT_MARKDOWN, "markdown", "md", makeMarkdownRenderer},
-    {SAMNA_FORMAT_HTML, "html", "html", makeHtmlRenderer},
-    {SAMNA_FORMAT_RTF, "rtf", "rtf", makeRtfRenderer},
-    {SAMNA_FORMAT_EVENTS, "events", "events", makeEventsRenderer},
-    {SAMNA_FORMAT_ODT, "odt", "odt", makeOdtRenderer},
-    {SAMNA_FORMAT_DOCX, "docx", "docx", makeDocxRenderer},
-    {SAMNA_FORMAT_PDF, "pdf", "pdf", makePdfRenderer},
+    {SAMNA_FORMAT_TEXT, "text", "txt", false, makeTextRenderer},
+    {SAMNA_FORMAT_MARKDOWN, "markdown", "md", false, makeMarkdownRenderer},
+    {SAMNA_FORMAT_HTML, "html", "html", false, makeHtmlRenderer},
+    {SAMNA_FORMAT_RTF, "rtf", "rtf", false, makeRtfRenderer},
+    {SAMNA_FORMAT_EVENTS, "events", "events", false, makeEventsRenderer},
+    {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
+    {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
+    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer},
 }};
 
 }  // namespace
@@ -46,4 +46,9 @@ extern "C" const char *samna_format_name(int format) {
 extern "C" const char *samna_format_extension(int format) {
   const auto *entry = formatEntry(format);
   return entry != nullptr ? entry->extension : nullptr;
+}
+
+extern "C" int samna_format_binary(int format) {
+  const auto *entry = formatEntry(format);
+  return entry != nullptr && entry->binary ? 1 : 0;
 }

@@ -10,6 +10,7 @@ struct FormatEntry {
   int format;
   const char *name;
   const char *extension;
+  bool binary;  // bytes that are no text: a zip package, a PDF
   std::unique_ptr<Renderer> (*make)(Sink &, const samna_convert_options &);
 };
 

@@ -19,14 +19,29 @@ constexpr const char *kSoname = "libsamna.so.0";
 std::string ownFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  std::string path = info.dli_fname;
+  char *real = realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return {};
+  std::string path = real;
+  std::free(real);
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Whether the code runs from the build tree, where the build's own filter may be used: an
+// installed converter must never fall back on the build tree it was made in.
+bool inBuildTree(const std::string &folder) {
+#ifdef SAMNA_BUILD_TREE
+  const std::string tree = std::string(SAMNA_BUILD_TREE) + "/";
+  return folder.rfind(tree, 0) == 0 && folder.find("/../") == std::string::npos;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
 // Where to look when no path is given: beside the converter library (both installed in one lib
-// folder), in ../lib of it, and the build tree's filter. Only absolute paths: a relative one
-// would be looked up from the current folder.
+// folder), in ../lib of it, and, from the build tree, the build's filter. Only absolute paths: a
+// relative one would be looked up from the current folder.
 std::vector<std::string> searchPath() {
   std::vector<std::string> candidates;
   if (const char *env = std::getenv("SAMNA_FILTER"); env != nullptr && *env != '\0') {
@@ -39,7 +54,7 @@ std::vector<std::string> searchPath() {
     candidates.push_back(folder + "/../lib/" + kSoname);
   }
 #ifdef SAMNA_BUILD_FILTER
-  candidates.push_back(SAMNA_BUILD_FILTER);
+  if (inBuildTree(folder)) candidates.push_back(SAMNA_BUILD_FILTER);
 #endif
   return candidates;
 }

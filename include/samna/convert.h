@@ -100,6 +100,8 @@ SAMNA_CONVERT_API int samna_format_from_name(const char *name);
 SAMNA_CONVERT_API const char *samna_format_name(int format);
 /* The file name extension of a format's output, without the dot ("txt", "md", ...). */
 SAMNA_CONVERT_API const char *samna_format_extension(int format);
+/* 1 for a format whose output is not text (a zip package, a PDF), else 0. */
+SAMNA_CONVERT_API int samna_format_binary(int format);
 
 typedef struct samna_convert_options {
   uint32_t width;    /* text: wrap lines at this many characters; 0 for a line per paragraph */
