@@ -72,14 +72,17 @@ void checkNoControls(const std::string &out) {
   }
 }
 
+// Every format the core writes itself; PDF is LibreOffice's work, not the core's. The office
+// packages are zip files: their parts are checked by the office tests.
 void convertEveryFormat(int fd) {
   for (int format = 0; format < SAMNA_FORMAT_COUNT; ++format) {
+    if (format == SAMNA_FORMAT_PDF) continue;
     std::string out;
     samna_input input{nullptr, fd, "fuzz.sam"};
     samna_result *result = samna_convert(converter(), &input, format, nullptr, append, &out);
     FUZZ_CHECK(samna_result_status(result) == SAMNA_OK);
     samna_result_free(result);
-    checkNoControls(out);
+    if (samna_format_binary(format) == 0) checkNoControls(out);
   }
 }
 

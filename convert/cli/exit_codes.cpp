@@ -9,7 +9,7 @@ namespace {
 
 // Highest first: the order in which a batch reports its outcomes.
 constexpr std::array kPrecedence{Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,
-                                 Exit::kOutput,      Exit::kInput,   Exit::kDamaged,
+                                 Exit::kOutput,      Exit::kExternal, Exit::kInput,   Exit::kDamaged,
                                  Exit::kNotSamna,    Exit::kFailure, Exit::kOk};
 
 size_t rank(Exit exit) {
@@ -36,6 +36,7 @@ constexpr StatusExit kStatusExits[] = {
     {SAMNA_ERROR_OUTPUT, Exit::kOutput},
     {SAMNA_ERROR_MEMORY, Exit::kFailure},
     {SAMNA_ERROR_STOPPED, Exit::kFailure},
+    {SAMNA_ERROR_EXTERNAL, Exit::kExternal},
 };
 
 }  // namespace
@@ -59,8 +60,9 @@ const char *const kExitCodesHelp =
     "  5    not a Samna document, under --strict\n"
     "  6    a damaged document, under --strict\n"
     "  7    an output could not be written, or is already another input's\n"
+    "  8    a program a format needs (LibreOffice for pdf) is missing, failed or ran too long\n"
     "  130  interrupted\n"
-    "When files end differently, the code is the first of 130, 2, 3, 7, 4, 6, 5, 1, 0 that\n"
+    "When files end differently, the code is the first of 130, 2, 3, 7, 8, 4, 6, 5, 1, 0 that\n"
     "any of them has.\n";
 
 }  // namespace samna::cli

@@ -13,10 +13,11 @@ enum class Exit : int {
   kNotSamna = 5,      // not a Samna document, under --strict
   kDamaged = 6,       // a damaged document, under --strict
   kOutput = 7,        // an output could not be written, or is already another input's
+  kExternal = 8,      // a program a format needs (LibreOffice for PDF) is missing, failed or hung
   kInterrupted = 130  // SIGINT or SIGTERM
 };
 
-// The code of the two that outranks the other: 130, 2, 3, 7, 4, 6, 5, 1, 0.
+// The code of the two that outranks the other: 130, 2, 3, 7, 8, 4, 6, 5, 1, 0.
 Exit worse(Exit a, Exit b);
 
 // The exit code a failed core status (samna_status) stands for.

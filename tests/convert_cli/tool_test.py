@@ -291,7 +291,7 @@ class Usage(ToolTest):
                 text = process.stdout.decode()
                 for exit_code in ("0", "1", "2", "3", "4", "5", "6", "7", "130"):
                     self.assertRegex(text, r"\n  %s +\w" % exit_code)
-                self.assertIn("130, 2, 3, 7, 4, 6, 5, 1, 0", text)
+                self.assertIn("130, 2, 3, 7, 8, 4, 6, 5, 1, 0", text)
                 self.assertIn("samna convert ", text.split("Examples:")[1])
         info = run("info", "--help")
         self.assertExit(info, 0)
@@ -572,6 +572,14 @@ class Failures(ToolTest):
         self.assertTrue(lines[0].startswith("samna: " + missing + ": "), lines)
         self.assertFalse(os.path.exists(out))
 
+    def test_pdf_without_libreoffice_is_8_and_names_the_package(self):
+        out = self.path("letter.pdf")
+        process = run("convert", self.doc("letter.sam"), "--to", "pdf", "-o", out,
+                      env={"PATH": self.path("no-programs-here")})
+        self.assertExit(process, 8)
+        self.assertIn("libreoffice-writer-nogui", process.stderr.decode())
+        self.assertFalse(os.path.exists(out))
+
     def test_a_fifo_named_on_the_command_line_is_refused_without_hanging(self):
         fifo = self.path("pipe.sam")
         os.mkfifo(fifo)
@@ -746,7 +754,7 @@ class ManPage(unittest.TestCase):
         with open(MAN_PAGE, encoding="utf-8") as f:
             page = f.read()
         codes = re.findall(r"^\.TP\n\.B (\d+)$", page, re.M)
-        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6", "7", "130"])
+        self.assertEqual(codes, ["0", "1", "2", "3", "4", "5", "6", "7", "8", "130"])
 
 
 if __name__ == "__main__":
