@@ -17,8 +17,8 @@ namespace {
 
 struct CommandLine {
   CLI::App app{
-      "Converts Samna word-processor documents to text, Markdown, HTML, RTF or a trace "
-      "of the filter's output calls, and describes them.",
+      "Converts Samna word-processor documents to text, Markdown, HTML, RTF, ODT, DOCX, PDF "
+      "or a trace of the filter's output calls, and describes them.",
       "samna"};
   CLI::App *convert = nullptr;
   CLI::App *info = nullptr;
