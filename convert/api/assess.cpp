@@ -1,19 +1,63 @@
 // Whether a file is a Samna document, and what is damaged or unusual in it: the core's own walk
-// of the file, before the filter reads it.
+// of the file, beside the filter's read of it or before it.
+#include <exception>
+
 #include "api/session.h"
 #include "info/info.h"
 
 namespace samna::convert {
+namespace {
 
-void assess(InputFile &file, samna_result &result) {
-  file.rewind();
-  const InfoReport report = inspect(file.file, file.size);
-  file.rewind();
+void judge(const InfoReport &report, samna_result &result) {
   result.confidence = confidenceWord(report.confidence);
   if (report.confidence == Confidence::kNo) {
     result.warnings.add("note", "not a Samna document", -1, -1);
   }
   for (const Warning &w : report.findings.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
+}
+
+}  // namespace
+
+void assess(InputFile &file, samna_result &result) {
+  file.rewind();
+  const InfoReport report = inspect(file.file, file.size);
+  file.rewind();
+  judge(report, result);
+}
+
+Assessment::Assessment(InputFile &file) : file_(file), own_(file.another()) {
+  if (own_ == nullptr) return;
+  try {
+    walker_ = std::thread([this] { report_ = inspect(own_, file_.size); });
+  } catch (const std::exception &) {
+    closeOwn();
+  }
+}
+
+Assessment::~Assessment() {
+  if (walker_.joinable()) walker_.join();
+  closeOwn();
+}
+
+void Assessment::closeOwn() {
+  if (own_ != nullptr && own_->close != nullptr) own_->close(own_);
+  own_ = nullptr;
+}
+
+// The walk's warnings come first, as when it ran before the read: the read's are added after
+// them under the same cap, and what either dropped stays counted.
+void Assessment::finish(samna_result &result) {
+  Warnings read = std::move(result.warnings);
+  result.warnings = Warnings{};
+  if (walker_.joinable()) {
+    walker_.join();
+    judge(report_, result);
+  } else {
+    assess(file_, result);
+  }
+  closeOwn();
+  for (Warning &w : read.items) result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
+  result.warnings.dropped += read.dropped;
 }
 
 }  // namespace samna::convert

@@ -12,7 +12,7 @@ namespace samna::convert {
 namespace {
 
 // Reads the open document into `renderer`, through the paragraph model unless the renderer
-// takes the filter's calls itself.
+// takes the filter's calls itself; a renderer that streams characters gets them as they come.
 void render(const samna_converter &converter, InputFile &file, Renderer &renderer, samna_result &result) {
   if (FilterCalls *calls = renderer.calls()) {
     if (readDocument(*converter.filter, file.file, *calls) == ReadStatus::kOutOfMemory) {
@@ -23,7 +23,7 @@ void render(const samna_converter &converter, InputFile &file, Renderer &rendere
   ParagraphBuilder builder(*converter.charset, result.warnings, [&](const Paragraph &p) {
     renderer.paragraph(p);
     return true;
-  });
+  }, dynamic_cast<CharacterStream *>(&renderer));
   if (readDocument(*converter.filter, file.file, builder) == ReadStatus::kOutOfMemory) {
     result.status = SAMNA_ERROR_MEMORY;
   }
@@ -46,7 +46,7 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   InputFile file;
   std::unique_ptr<samna_result> result = openSession(converter, input, file);
   if (result == nullptr || result->status != SAMNA_OK) return result.release();
-  assess(file, *result);
+  Assessment assessment(file);
 
   const samna_convert_options none{};
   const samna_convert_options &opts = options != nullptr ? *options : none;
@@ -58,6 +58,7 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   renderer->begin(meta);
   render(*converter, file, *renderer, *result);
   renderer->end();
+  assessment.finish(*result);
   if (!sink.flush()) {
     result->status = SAMNA_ERROR_OUTPUT;
     result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_OUTPUT);

@@ -65,7 +65,7 @@ extern "C" samna_result *samna_read(samna_converter *converter, const samna_inpu
   InputFile file;
   std::unique_ptr<samna_result> result = openSession(converter, input, file);
   if (result == nullptr || result->status != SAMNA_OK) return result.release();
-  assess(file, *result);
+  Assessment assessment(file);
 
   CParagraph c;
   bool stopped = false;
@@ -73,7 +73,9 @@ extern "C" samna_result *samna_read(samna_converter *converter, const samna_inpu
     stopped = paragraph(user, &c.from(p)) != 0;
     return !stopped;
   });
-  if (readDocument(*converter->filter, file.file, builder) == ReadStatus::kOutOfMemory) {
+  const ReadStatus read = readDocument(*converter->filter, file.file, builder);
+  assessment.finish(*result);
+  if (read == ReadStatus::kOutOfMemory) {
     result->status = SAMNA_ERROR_MEMORY;
     result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_MEMORY);
   } else if (stopped) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "api/converter.h"
 #include "api/result.h"
+#include "info/info.h"
 #include "loading/input_file.h"
 
 namespace samna::convert {
@@ -18,5 +20,26 @@ std::unique_ptr<samna_result> openSession(const samna_converter *converter, cons
 // to its warnings (a file that is not a Samna document gets one warning saying so). Leaves the
 // file at its start.
 void assess(InputFile &file, samna_result &result);
+
+// The same walk on a thread of its own, over a reader of its own, while the filter reads the
+// file; finish() joins it and puts its confidence and warnings into the result ahead of the
+// warnings the read has added. Where no thread can be had, finish() walks the file itself.
+class Assessment {
+ public:
+  explicit Assessment(InputFile &file);
+  ~Assessment();
+  Assessment(const Assessment &) = delete;
+  Assessment &operator=(const Assessment &) = delete;
+
+  void finish(samna_result &result);
+
+ private:
+  void closeOwn();
+
+  InputFile &file_;
+  BlockFile *own_;
+  InfoReport report_;
+  std::thread walker_;
+};
 
 }  // namespace samna::convert

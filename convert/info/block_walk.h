@@ -2,7 +2,9 @@
 // the filter's reader gives it, with the logical and the file offset of every byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "info/file_bytes.h"
 #include "info/format.h"
@@ -55,6 +57,34 @@ class BlockWalk {
       nextBlock();
     }
     return byte;
+  }
+
+  // The next bytes of the stream as one span, as many as lie together in the file up to `most`
+  // (never past the current block), handed to visit(span) before the walk steps past them;
+  // gives how many. 0 at the end of the stream, as next() gives -1.
+  template <typename Visit>
+  uint32_t take(uint32_t most, Visit visit) {
+    if (most == 0) return 0;
+    if (ended_ || offset_ >= limit_) {
+      stop();
+      return 0;
+    }
+    const uint64_t room = std::min<uint64_t>({most, kBlockSize - blockOffset_, limit_ - offset_});
+    const std::span<const uint8_t> bytes = bytes_.from(position_, static_cast<uint32_t>(room));
+    if (bytes.empty()) {
+      stop();
+      return 0;
+    }
+    visit(bytes);
+    const auto n = static_cast<uint32_t>(bytes.size());
+    position_ += n;
+    offset_ += n;
+    blockOffset_ += n;
+    if (blockOffset_ == kBlockSize) {
+      blockOffset_ = 0;
+      nextBlock();
+    }
+    return n;
   }
 
   // Follows the chain to the end of the stream without reading its bytes; the observer meets

@@ -1,7 +1,9 @@
 // Bytes of a host's BlockFile by their position, read through a buffer of our own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "info/format.h"
 #include "samna/samna.h"
@@ -19,6 +21,17 @@ class FileBytes {
   int32_t at(uint64_t position) {
     if (position >= start_ && position - start_ < filled_) return buffer_[position - start_];
     return fill(position);
+  }
+
+  // The bytes from `position` on that the buffer holds, at most `most` of them, filling it
+  // first when it does not hold `position`; empty where at() gives -1. Valid until the next
+  // call of either.
+  std::span<const uint8_t> from(uint64_t position, uint32_t most) {
+    if (position < start_ || position - start_ >= filled_) {
+      if (fill(position) == kEndOfData) return {};
+    }
+    const auto at = static_cast<uint32_t>(position - start_);
+    return {buffer_ + at, std::min(most, filled_ - at)};
   }
 
   uint64_t size() const { return size_; }

@@ -1,5 +1,7 @@
 // The payloads the walk reads into: ruler records and text lines, byte for byte as the filter
 // reads them, so that the walk stands where the filter's scanner stands after each record.
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "info/record_walk.h"
@@ -43,8 +45,9 @@ void RecordWalk::textLine(Where at) {
   }
   const int32_t hasText = byte();
   const int32_t used = hasText == 0 ? linePairs(length) : lineText();
-  for (int32_t i = used; i < length; ++i) {
-    if (byte() == kEndOfData) return;
+  if (used < length) {
+    skip(static_cast<uint32_t>(length - used));
+    if (walk_.ended()) return;
   }
   if (used > length && !walk_.ended()) {
     findings_.damage("a text line takes " + std::to_string(used - length) +
@@ -57,10 +60,7 @@ void RecordWalk::textLine(Where at) {
 int32_t RecordWalk::linePairs(int32_t length) {
   ++out_.pairsLines;
   const int32_t n = length / 2 - kPairsHeaderWords;
-  for (int32_t i = 0; i < n && !walk_.ended(); ++i) {
-    character(byte());
-    attribute(byte());
-  }
+  if (n > 0) pairs(static_cast<uint32_t>(n));
   return kLineHeaderBytes + (n > 0 ? 2 * n : 0);
 }
 
@@ -71,19 +71,60 @@ int32_t RecordWalk::linePairs(int32_t length) {
 int32_t RecordWalk::lineText() {
   ++out_.textLines;
   const int32_t t = static_cast<int16_t>(word());
-  for (int32_t k = 0; k < t && !walk_.ended(); ++k) character(byte());
+  if (t > 0) codes(static_cast<uint32_t>(t));
   attribute(byte());
   int32_t runCount = byte();
   int32_t used = kLineHeaderBytes + 2 + (t > 0 ? t : 0) + 2;
-  for (int32_t k = 0; k < t && !walk_.ended(); ++k) {
+  // A run covers runCount characters; one of length 0 (or -1 at the end of the data) ends no
+  // more, and the remaining characters read nothing.
+  for (int32_t k = 0; k < t && !walk_.ended();) {
     if (runCount == 0) {
       attribute(byte());
       runCount = byte();
       used += 2;
     }
-    --runCount;
+    if (runCount <= 0) break;
+    const int32_t covered = std::min(runCount, t - k);
+    k += covered;
+    runCount -= covered;
   }
   return used;
+}
+
+void RecordWalk::codes(uint32_t n) {
+  while (n != 0) {
+    const uint32_t taken = walk_.take(n, [&](std::span<const uint8_t> bytes) {
+      uint64_t breaks = 0;
+      for (const uint8_t code : bytes) breaks += code == kParagraphCode ? 1 : 0;
+      out_.paragraphs += breaks;
+      out_.characters += bytes.size() - breaks;
+    });
+    if (taken == 0) return;
+    n -= taken;
+  }
+}
+
+// The pairs' bytes alternate, code first, across the spans they come in.
+void RecordWalk::pairs(uint32_t n) {
+  uint64_t left = uint64_t{n} * 2;
+  bool attributeNext = false;
+  while (left != 0) {
+    const uint32_t most = static_cast<uint32_t>(std::min<uint64_t>(left, kBlockSize));
+    const uint32_t taken = walk_.take(most, [&](std::span<const uint8_t> bytes) {
+      for (const uint8_t b : bytes) {
+        if (attributeNext) {
+          attributeByte(b);
+        } else if (b == kParagraphCode) {
+          ++out_.paragraphs;
+        } else {
+          ++out_.characters;
+        }
+        attributeNext = !attributeNext;
+      }
+    });
+    if (taken == 0) return;
+    left -= taken;
+  }
 }
 
 void RecordWalk::character(int32_t code) {

@@ -101,8 +101,10 @@ void RecordWalk::lengthRecord(int32_t type, Where at) {
 }
 
 void RecordWalk::skip(uint32_t n) {
-  for (; n != 0; --n) {
-    if (byte() == kEndOfData) return;
+  while (n != 0) {
+    const uint32_t taken = walk_.take(n, [](std::span<const uint8_t>) {});
+    if (taken == 0) return;
+    n -= taken;
   }
 }
 

@@ -50,6 +50,16 @@ class RecordWalk {
   int32_t lineText();
   void character(int32_t code);
   void attribute(int32_t value);
+  void codes(uint32_t n);   // n character codes, a span at a time
+  void pairs(uint32_t n);   // n (code, attribute byte) pairs, a span at a time
+  void attributeByte(uint8_t value) {
+    if ((value & kAttrIgnored) == 0) out_.attributeBits |= static_cast<uint8_t>(value & kAttrBitsUsed);
+  }
+  static constexpr uint8_t kAttrBitsUsed = [] {
+    uint8_t bits = 0;
+    for (const AttributeBit &a : kAttributeBits) bits |= a.bit;
+    return bits;
+  }();
   void strayRun(bool atEnd);
   void finish();
 

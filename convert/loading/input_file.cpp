@@ -23,6 +23,13 @@ void fail(InputFile &opened, const std::string &why) {
 void InputFile::close() {
   if (file != nullptr && file->close != nullptr) file->close(file);
   file = nullptr;
+  fd = -1;
+}
+
+BlockFile *InputFile::another() const {
+  if (file == nullptr || fd < 0) return nullptr;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return copy < 0 ? nullptr : host::adoptFileBlock(copy, path);
 }
 
 void InputFile::rewind() {
@@ -68,6 +75,7 @@ void openInput(const samna_input *input, InputFile &opened) {
     return fail(opened, std::string("cannot read: ") + std::strerror(error));
   }
   opened.file = host::adoptFileBlock(fd, opened.path);
+  if (opened.file != nullptr) opened.fd = fd;
   if (opened.file == nullptr) {
     opened.status = SAMNA_ERROR_MEMORY;
     opened.error = opened.name + ": " + "out of memory";

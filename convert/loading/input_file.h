@@ -26,6 +26,11 @@ struct InputFile {
   void close();
   // Puts the file back at its start, for a second pass over it.
   void rewind();
+  // Another BlockFile over the same file, with a position of its own, for a pass on another
+  // thread; the caller closes it. Null when the file is not open or the descriptor runs out.
+  BlockFile *another() const;
+
+  int fd = -1;  // the descriptor `file` reads, owned by it
 };
 
 // Opens the input; on failure `status` is SAMNA_ERROR_INPUT (or SAMNA_ERROR_ARGUMENT).

@@ -7,10 +7,11 @@
 
 namespace samna::convert {
 
-ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver)
-    : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)) {}
+ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
+                                   CharacterStream *stream)
+    : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)), stream_(stream) {}
 
-void ParagraphBuilder::append(char32_t c, Special special) {
+inline void ParagraphBuilder::store(char32_t c, Special special) {
   std::vector<Run> &runs = paragraph_.runs;
   const auto at = static_cast<uint32_t>(paragraph_.text.size());
   if (special == Special::kNone && !runs.empty() && runs.back().special == Special::kNone &&
@@ -20,14 +21,25 @@ void ParagraphBuilder::append(char32_t c, Special special) {
     runs.push_back({special, attrs_, at, at + 1});
   }
   paragraph_.text.push_back(c);
-  ++characters_;
-  if (paragraph_.text.size() >= kParagraphCap) {
-    warnings_.add("limit",
-                  "a paragraph longer than " + std::to_string(kParagraphCap) +
-                      " characters was cut into parts",
-                  -1, fileOffset());
-    finish(End::kCapped);
+}
+
+inline void ParagraphBuilder::append(char32_t c, Special special) {
+  if (stream_ != nullptr) {
+    stream_->put(c, special);
+  } else {
+    store(c, special);
   }
+  endsWithPlainSpace_ = c == U' ' && special == Special::kNone;
+  ++characters_;
+  if (++length_ >= kParagraphCap) cut();
+}
+
+void ParagraphBuilder::cut() {
+  warnings_.add("limit",
+                "a paragraph longer than " + std::to_string(kParagraphCap) +
+                    " characters was cut into parts",
+                -1, fileOffset());
+  finish(End::kCapped);
 }
 
 void ParagraphBuilder::character(int32_t ch) {
@@ -77,7 +89,7 @@ void ParagraphBuilder::margins(int32_t left, int32_t right) {
 void ParagraphBuilder::paragraphBreak(int32_t kind, int32_t) {
   if (kind == SO_BREAK_PARAGRAPH) {
     finish(End::kBreak);
-  } else if (!paragraph_.empty() || continues_) {
+  } else if (length_ != 0 || continues_) {
     // Text after the last break is a paragraph of its own, without the space that joined its
     // last line to a next one that never came.
     dropJoiningSpace();
@@ -88,7 +100,7 @@ void ParagraphBuilder::paragraphBreak(int32_t kind, int32_t) {
 void ParagraphBuilder::finished(int32_t readResult) {
   if (readResult < 0) {
     warnings_.add("damage", "the data ends inside a text line record", -1, fileOffset());
-    if (!paragraph_.empty() || continues_) finish(End::kDamaged);
+    if (length_ != 0 || continues_) finish(End::kDamaged);
   }
   if (replacements_ > 0) {
     warnings_.add("charset",
@@ -98,9 +110,13 @@ void ParagraphBuilder::finished(int32_t readResult) {
   }
 }
 
+// A stream drops the space itself, when the paragraph comes with the document's end.
 void ParagraphBuilder::dropJoiningSpace() {
+  if (length_ == 0 || !endsWithPlainSpace_) return;
+  --length_;
+  endsWithPlainSpace_ = false;
+  if (stream_ != nullptr) return;
   std::vector<Run> &runs = paragraph_.runs;
-  if (paragraph_.text.empty() || paragraph_.text.back() != U' ' || runs.back().special != Special::kNone) return;
   paragraph_.text.pop_back();
   if (--runs.back().end == runs.back().begin) runs.pop_back();
 }
@@ -115,6 +131,8 @@ void ParagraphBuilder::finish(End end) {
   if (!stop && !deliver_(paragraph_)) stop = true;
   paragraph_.text.clear();
   paragraph_.runs.clear();
+  length_ = 0;
+  endsWithPlainSpace_ = false;
 }
 
 }  // namespace samna::convert

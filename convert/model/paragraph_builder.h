@@ -13,12 +13,27 @@
 
 namespace samna::convert {
 
+// A renderer that takes a paragraph's characters as they come, in order, instead of in the
+// finished paragraph: the builder then keeps no text, and a paragraph of any length costs no
+// memory. The finished paragraph still comes, without text or runs, for its end. A plain space
+// that ends the document's last paragraph comes too: the stream drops it itself (see put).
+class CharacterStream {
+ public:
+  virtual ~CharacterStream() = default;
+  // One character of the paragraph being built; `special` is kNone for text. A plain space
+  // (U+0020, kNone) that is the last character before a paragraph whose end is kDocument is not
+  // part of that paragraph.
+  virtual void put(char32_t c, Special special) = 0;
+};
+
 class ParagraphBuilder : public FilterCalls {
  public:
   // `deliver` gets each finished paragraph; false from it ends the read at the next break.
   using Deliver = std::function<bool(const Paragraph &)>;
 
-  ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver);
+  // With a `stream`, characters go to it as they come and paragraphs are delivered empty.
+  ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
+                   CharacterStream *stream = nullptr);
 
   void character(int32_t ch) override;
   void special(int32_t a, int32_t b) override;
@@ -37,6 +52,8 @@ class ParagraphBuilder : public FilterCalls {
 
  private:
   void append(char32_t c, Special special);
+  void store(char32_t c, Special special);
+  [[gnu::noinline]] void cut();  // the paragraph reached the cap
   void finish(End end);
   void dropJoiningSpace();
   int64_t fileOffset() const { return position != nullptr ? position->fileOffset() : -1; }
@@ -44,7 +61,10 @@ class ParagraphBuilder : public FilterCalls {
   const Charset &charset_;
   Warnings &warnings_;
   Deliver deliver_;
+  CharacterStream *stream_;
   Paragraph paragraph_;
+  uint32_t length_ = 0;            // characters in the paragraph being built
+  bool endsWithPlainSpace_ = false;
   Layout layout_;
   std::vector<TabStop> pendingTabs_;
   Attrs attrs_ = 0;

@@ -25,7 +25,7 @@ constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
 
 }  // namespace
 
-char32_t cleanChar(char32_t c) {
+char32_t cleanOtherChar(char32_t c) {
   if (isControl(c)) return kDropped;
   if (c > 0x10FFFF || isSurrogate(c) || isNonCharacter(c)) return kReplacementChar;
   return c;

@@ -18,7 +18,12 @@ inline constexpr char32_t kDropped = 0xFFFFFFFF;
 
 // C0 and C1 controls and DEL are dropped (kDropped); a surrogate, a noncharacter or a value past
 // U+10FFFF becomes U+FFFD; every other character stands for itself.
-char32_t cleanChar(char32_t c);
+char32_t cleanOtherChar(char32_t c);
+inline char32_t cleanChar(char32_t c) {
+  // Printable ASCII, nearly every character of a document, stands for itself.
+  if (c >= 0x20 && c < 0x7F) return c;
+  return cleanOtherChar(c);
+}
 
 // The characters of a UTF-8 string through cleanChar: an ill-formed sequence becomes U+FFFD,
 // dropped characters are skipped.

@@ -20,7 +20,7 @@ void Sink::putSlow(std::string_view bytes) {
   }
 }
 
-void Sink::putUtf8(char32_t c) {
+void Sink::putUtf8Slow(char32_t c) {
   // What is no Unicode scalar value cannot be written as UTF-8.
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = U'\uFFFD';
   char bytes[4];

@@ -33,7 +33,13 @@ class Sink {
     buffer_[used_++] = c;
   }
   // A Unicode scalar value as UTF-8.
-  void putUtf8(char32_t c);
+  void putUtf8(char32_t c) {
+    if (c < 0x80 && used_ < kCapacity) {
+      buffer_[used_++] = static_cast<char>(c);
+    } else {
+      putUtf8Slow(c);
+    }
+  }
   void putNumber(int64_t n);
 
   // Hands everything buffered to the callback; false once any write has failed.
@@ -46,6 +52,7 @@ class Sink {
  private:
   static constexpr size_t kCapacity = 1u << 16;
   void putSlow(std::string_view bytes);
+  void putUtf8Slow(char32_t c);
 
   samna_write_fn write_;
   void *user_;

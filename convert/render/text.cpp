@@ -1,20 +1,32 @@
-// Plain text: UTF-8, one line per paragraph, or wrapped at a width.
+// Plain text: UTF-8, one line per paragraph, or wrapped at a width. The characters stream as
+// the filter gives them: no paragraph is held, whatever its length.
 #include <string>
 
+#include "model/paragraph_builder.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
 namespace {
 
-class TextRenderer : public Renderer {
+class TextRenderer : public Renderer, public CharacterStream {
  public:
   TextRenderer(Sink &sink, uint32_t width) : sink_(sink), width_(width) {}
 
+  // The common case, an ASCII character other than the space on an unwrapped line, writes its
+  // byte and nothing else.
+  void put(char32_t c, Special special) override {
+    if (width_ != 0 || spaceHeld_ || c == U' ' || c >= 0x80) return putOther(c, special);
+    sink_.put(static_cast<char>(c));
+  }
+
+  // A streamed paragraph's characters have come already: a space held back at its end belongs
+  // to it unless the document ends with it. A paragraph handed over whole brings its text.
   void paragraph(const Paragraph &p) override {
-    if (width_ == 0) {
-      for (char32_t c : p.text) sink_.putUtf8(c);
-    } else {
-      wrap(p.text);
+    if (spaceHeld_ && p.end != End::kDocument) sink_.put(' ');
+    spaceHeld_ = false;
+    for (char32_t c : p.text) {
+      if (width_ == 0) sink_.putUtf8(c);
+      else wrap(c);
     }
     if (p.end != End::kCapped) {
       if (width_ != 0) flushLine();
@@ -23,19 +35,24 @@ class TextRenderer : public Renderer {
   }
 
  private:
+  [[gnu::noinline]] void putOther(char32_t c, Special special) {
+    if (width_ != 0) return wrap(c);
+    if (spaceHeld_) sink_.put(' ');
+    spaceHeld_ = c == U' ' && special == Special::kNone;
+    if (!spaceHeld_) sink_.putUtf8(c);
+  }
+
   // Greedy wrapping: a word goes on the line when it fits within the width, else on a new line;
   // a word longer than the width is cut at it. Spaces at a break are dropped; spaces that start
   // the paragraph are kept.
-  void wrap(const std::u32string &text) {
-    for (char32_t c : text) {
-      if (c == U' ') {
-        if (!word_.empty()) putWord();
-        ++spaces_;
-        continue;
-      }
-      word_.push_back(c);
-      if (word_.size() >= width_) putWord();
+  void wrap(char32_t c) {
+    if (c == U' ') {
+      if (!word_.empty()) putWord();
+      ++spaces_;
+      return;
     }
+    word_.push_back(c);
+    if (word_.size() >= width_) putWord();
   }
 
   void putWord() {
@@ -62,6 +79,7 @@ class TextRenderer : public Renderer {
 
   Sink &sink_;
   uint32_t width_;
+  bool spaceHeld_ = false;  // a plain space not yet written: it may end the document
   std::u32string word_;
   size_t lineLength_ = 0;
   size_t spaces_ = 0;
