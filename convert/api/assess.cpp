@@ -28,13 +28,18 @@ void assess(InputFile &file, samna_result &result) {
 Assessment::Assessment(InputFile &file) : file_(file), own_(file.another()) {
   if (own_ == nullptr) return;
   try {
-    walker_ = std::thread([this] { report_ = inspect(own_, file_.size); });
+    shelf_ = std::make_unique<BlockShelf>(file.size);
+    shelfFile_ = std::make_unique<ShelfFile>(file.file, *shelf_);
+    walker_ = std::thread([this] { report_ = inspect(own_, file_.size, shelf_.get()); });
   } catch (const std::exception &) {
+    shelfFile_.reset();
+    shelf_.reset();
     closeOwn();
   }
 }
 
 Assessment::~Assessment() {
+  if (shelf_ != nullptr) shelf_->readerDone();
   if (walker_.joinable()) walker_.join();
   closeOwn();
 }
@@ -50,6 +55,7 @@ void Assessment::finish(samna_result &result) {
   Warnings read = std::move(result.warnings);
   result.warnings = Warnings{};
   if (walker_.joinable()) {
+    if (shelf_) shelf_->readerDone();
     walker_.join();
     judge(report_, result);
   } else {

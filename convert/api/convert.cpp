@@ -13,9 +13,9 @@ namespace {
 
 // Reads the open document into `renderer`, through the paragraph model unless the renderer
 // takes the filter's calls itself; a renderer that streams characters gets them as they come.
-void render(const samna_converter &converter, InputFile &file, Renderer &renderer, samna_result &result) {
+void render(const samna_converter &converter, BlockFile *source, Renderer &renderer, samna_result &result) {
   if (FilterCalls *calls = renderer.calls()) {
-    if (readDocument(*converter.filter, file.file, *calls) == ReadStatus::kOutOfMemory) {
+    if (readDocument(*converter.filter, source, *calls) == ReadStatus::kOutOfMemory) {
       result.status = SAMNA_ERROR_MEMORY;
     }
     return;
@@ -24,7 +24,7 @@ void render(const samna_converter &converter, InputFile &file, Renderer &rendere
     renderer.paragraph(p);
     return true;
   }, dynamic_cast<CharacterStream *>(&renderer));
-  if (readDocument(*converter.filter, file.file, builder) == ReadStatus::kOutOfMemory) {
+  if (readDocument(*converter.filter, source, builder) == ReadStatus::kOutOfMemory) {
     result.status = SAMNA_ERROR_MEMORY;
   }
   result.paragraphs = builder.paragraphs();
@@ -44,9 +44,11 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
     return failedResult(SAMNA_ERROR_ARGUMENT, entry == nullptr ? "unknown format" : "no write callback");
   }
   InputFile file;
-  std::unique_ptr<samna_result> result = openSession(converter, input, file);
+  // The walk starts before the hash is read, so that it stays ahead of the filter's read.
+  std::unique_ptr<samna_result> result = openSession(converter, input, file, false);
   if (result == nullptr || result->status != SAMNA_OK) return result.release();
   Assessment assessment(file);
+  if (!hashSession(file, *result)) return result.release();
 
   const samna_convert_options none{};
   const samna_convert_options &opts = options != nullptr ? *options : none;
@@ -56,7 +58,7 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   if (office != nullptr) office->useProfile(converter->officeProfile);
   DocumentMeta meta{opts.title != nullptr ? opts.title : baseName(file.name), converter->charset->name};
   renderer->begin(meta);
-  render(*converter, file, *renderer, *result);
+  render(*converter, assessment.source(), *renderer, *result);
   renderer->end();
   assessment.finish(*result);
   if (!sink.flush()) {

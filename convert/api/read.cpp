@@ -63,9 +63,11 @@ extern "C" samna_result *samna_read(samna_converter *converter, const samna_inpu
                                     samna_paragraph_fn paragraph, void *user) {
   if (paragraph == nullptr) return failedResult(SAMNA_ERROR_ARGUMENT, "no paragraph callback");
   InputFile file;
-  std::unique_ptr<samna_result> result = openSession(converter, input, file);
+  // The walk starts before the hash is read, so that it stays ahead of the filter's read.
+  std::unique_ptr<samna_result> result = openSession(converter, input, file, false);
   if (result == nullptr || result->status != SAMNA_OK) return result.release();
   Assessment assessment(file);
+  if (!hashSession(file, *result)) return result.release();
 
   CParagraph c;
   bool stopped = false;
@@ -73,7 +75,7 @@ extern "C" samna_result *samna_read(samna_converter *converter, const samna_inpu
     stopped = paragraph(user, &c.from(p)) != 0;
     return !stopped;
   });
-  const ReadStatus read = readDocument(*converter->filter, file.file, builder);
+  const ReadStatus read = readDocument(*converter->filter, assessment.source(), builder);
   assessment.finish(*result);
   if (read == ReadStatus::kOutOfMemory) {
     result->status = SAMNA_ERROR_MEMORY;

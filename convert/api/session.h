@@ -8,13 +8,18 @@
 #include "api/converter.h"
 #include "api/result.h"
 #include "info/info.h"
+#include "loading/block_shelf.h"
 #include "loading/input_file.h"
 
 namespace samna::convert {
 
 // Opens the input for `converter`; on failure the result carries the status and message.
+// Without `hash`, hashSession() reads the input for its hash and size afterwards.
 std::unique_ptr<samna_result> openSession(const samna_converter *converter, const samna_input *input,
-                                          InputFile &file);
+                                          InputFile &file, bool hash = true);
+// The input's hash and size into the result; false, with the result's status and message set,
+// when the input cannot be read.
+bool hashSession(InputFile &file, samna_result &result);
 
 // Walks the file's structure: sets the result's confidence, and adds what is damaged or unusual
 // to its warnings (a file that is not a Samna document gets one warning saying so). Leaves the
@@ -31,6 +36,8 @@ class Assessment {
   Assessment(const Assessment &) = delete;
   Assessment &operator=(const Assessment &) = delete;
 
+  // What the filter reads the file through: the walk's shelf where there is one.
+  BlockFile *source() { return shelfFile_ != nullptr ? shelfFile_->file() : file_.file; }
   void finish(samna_result &result);
 
  private:
@@ -38,6 +45,8 @@ class Assessment {
 
   InputFile &file_;
   BlockFile *own_;
+  std::unique_ptr<BlockShelf> shelf_;
+  std::unique_ptr<ShelfFile> shelfFile_;
   InfoReport report_;
   std::thread walker_;
 };

@@ -4,8 +4,9 @@
 
 namespace samna::convert::info {
 
-BlockWalk::BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer, uint64_t limit)
-    : bytes_(file, fileSize), observer_(observer), limit_(limit) {
+BlockWalk::BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer, uint64_t limit,
+                     BlockShelf *shelf)
+    : bytes_(file, fileSize, shelf), observer_(observer), limit_(limit) {
   loadIndex();
   nextBlock();
 }

@@ -41,7 +41,7 @@ class WalkObserver {
 class BlockWalk {
  public:
   BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer = nullptr,
-            uint64_t limit = kStreamLimit);
+            uint64_t limit = kStreamLimit, BlockShelf *shelf = nullptr);
   BlockWalk(const BlockWalk &) = delete;
   BlockWalk &operator=(const BlockWalk &) = delete;
 

@@ -6,14 +6,17 @@
 #include <span>
 
 #include "info/format.h"
+#include "loading/block_shelf.h"
 #include "samna/samna.h"
 
 namespace samna::convert::info {
 
 class FileBytes {
  public:
-  // `size` bounds what is read: no byte at or past it is asked for.
-  FileBytes(BlockFile *file, uint64_t size) : file_(file), size_(size) {}
+  // `size` bounds what is read: no byte at or past it is asked for. With a `shelf`, what a jump
+  // reads is put on it for the filter's read of the same place.
+  FileBytes(BlockFile *file, uint64_t size, BlockShelf *shelf = nullptr)
+      : file_(file), size_(size), shelf_(shelf) {}
   FileBytes(const FileBytes &) = delete;
   FileBytes &operator=(const FileBytes &) = delete;
 
@@ -42,6 +45,7 @@ class FileBytes {
 
   BlockFile *file_;
   uint64_t size_;
+  BlockShelf *shelf_;
   uint64_t start_ = 0;   // the position of buffer_[0]
   uint32_t filled_ = 0;  // valid bytes in buffer_
   uint8_t buffer_[kCapacity]{};

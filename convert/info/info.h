@@ -51,7 +51,8 @@ struct InfoReport {
 
 // Walks the file's block chain and its record stream. Memory stays bounded whatever the file,
 // time is linear in the stream, which stops at the end of the file or after kStreamLimit bytes.
-InfoReport inspect(BlockFile *file, uint64_t fileSize);
+// With a `shelf`, the blocks the walk jumps to go on it for the filter's read beside it.
+InfoReport inspect(BlockFile *file, uint64_t fileSize, BlockShelf *shelf = nullptr);
 
 // One JSON object on one line, then "\n"; keys in a fixed order.
 void writeInfoJson(const InfoReport &report, std::string_view name, Sink &out);

@@ -44,12 +44,12 @@ std::string_view mimeType(Confidence confidence) {
   return confidence == Confidence::kNo ? std::string_view() : "application/x-samna";
 }
 
-InfoReport inspect(BlockFile *file, uint64_t fileSize) {
+InfoReport inspect(BlockFile *file, uint64_t fileSize, BlockShelf *shelf) {
   InfoReport report;
   report.size = fileSize;
   info::Findings findings;
   info::ChainCheck chain(fileSize, findings);
-  info::BlockWalk walk(file, fileSize, &chain);
+  info::BlockWalk walk(file, fileSize, &chain, info::kStreamLimit, shelf);
   info::RecordWalk(walk, findings, report.contents).run();
   chain.recordsEndAt(report.contents.streamBytes);
   walk.finish();

@@ -41,7 +41,14 @@ std::string baseName(const std::string &name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-void openInput(const samna_input *input, InputFile &opened) {
+bool hashInput(InputFile &opened) {
+  opened.sha256 = sha256OfFile(opened.fd, &opened.size);
+  if (!opened.sha256.empty()) return true;
+  fail(opened, std::string("cannot read: ") + std::strerror(errno));
+  return false;
+}
+
+void openInput(const samna_input *input, InputFile &opened, bool hash) {
   if (input == nullptr || (input->fd < 0 && input->path == nullptr)) {
     opened.status = SAMNA_ERROR_ARGUMENT;
     opened.error = "no input given";
@@ -68,11 +75,15 @@ void openInput(const samna_input *input, InputFile &opened) {
     ::close(fd);
     return fail(opened, "not a regular file");
   }
-  opened.sha256 = sha256OfFile(fd, &opened.size);
-  if (opened.sha256.empty()) {
-    const int error = errno;
-    ::close(fd);
-    return fail(opened, std::string("cannot read: ") + std::strerror(error));
+  if (hash) {
+    opened.sha256 = sha256OfFile(fd, &opened.size);
+    if (opened.sha256.empty()) {
+      const int error = errno;
+      ::close(fd);
+      return fail(opened, std::string("cannot read: ") + std::strerror(error));
+    }
+  } else {
+    opened.size = static_cast<uint64_t>(st.st_size);
   }
   opened.file = host::adoptFileBlock(fd, opened.path);
   if (opened.file != nullptr) opened.fd = fd;

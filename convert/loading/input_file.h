@@ -33,8 +33,12 @@ struct InputFile {
   int fd = -1;  // the descriptor `file` reads, owned by it
 };
 
-// Opens the input; on failure `status` is SAMNA_ERROR_INPUT (or SAMNA_ERROR_ARGUMENT).
-void openInput(const samna_input *input, InputFile &opened);
+// Opens the input; on failure `status` is SAMNA_ERROR_INPUT (or SAMNA_ERROR_ARGUMENT). Without
+// `hash`, the file is measured by its status only, and hashInput() reads it later.
+void openInput(const samna_input *input, InputFile &opened, bool hash = true);
+// Reads the open file once for its SHA-256 and its size; false, with the status and error set,
+// when it cannot be read.
+bool hashInput(InputFile &opened);
 
 // The last path component of a name, for titles.
 std::string baseName(const std::string &name);

@@ -1,0 +1,140 @@
+#include "loading/block_shelf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace samna::convert {
+namespace {
+
+// The walk waits in short sleeps while the filter catches up, and gives up sharing once the
+// filter has taken nothing for a long while (its output blocked, or its reads gone elsewhere).
+constexpr auto kPause = std::chrono::microseconds(50);
+constexpr int kPausesWithoutProgress = 2000;  // 100 ms
+
+}  // namespace
+
+bool BlockShelf::waitForRoom() {
+  int idle = 0;
+  uint64_t seen = reads_.load(std::memory_order_acquire);
+  while (puts_ >= seen + kAhead) {
+    if (done_.load(std::memory_order_acquire) || ++idle > kPausesWithoutProgress) return false;
+    std::this_thread::sleep_for(kPause);
+    const uint64_t now = reads_.load(std::memory_order_acquire);
+    if (now != seen) idle = 0;
+    seen = now;
+  }
+  return true;
+}
+
+void BlockShelf::put(uint64_t position, std::span<const uint8_t> bytes) {
+  if (abandoned_ || bytes.empty() || bytes.size() > kSlotBytes) return;
+  if (!waitForRoom()) {
+    abandoned_ = true;
+    return;
+  }
+  ++puts_;
+  Slot &slot = slots_[slotOf(position)];
+  const uint64_t sequence = slot.sequence.load(std::memory_order_relaxed);
+  slot.sequence.store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  slot.position.store(position, std::memory_order_relaxed);
+  slot.size.store(static_cast<uint32_t>(bytes.size()), std::memory_order_relaxed);
+  std::memcpy(slot.bytes, bytes.data(), bytes.size());
+  slot.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+// A slot answers a read that wants no more than it holds, or one that runs past the end of the
+// file, which the slot reaches.
+bool BlockShelf::take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t *got) {
+  reads_.fetch_add(1, std::memory_order_release);
+  const Slot &slot = slots_[slotOf(position)];
+  const uint64_t before = slot.sequence.load(std::memory_order_acquire);
+  if ((before & 1) != 0 || slot.position.load(std::memory_order_relaxed) != position) return false;
+  const uint32_t size = slot.size.load(std::memory_order_relaxed);
+  if (size < wanted && position + size < size_) return false;
+  const uint32_t n = std::min(wanted, size);
+  uint8_t copy[kSlotBytes];
+  std::memcpy(copy, slot.bytes, n);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
+  std::memcpy(out, copy, n);
+  *got = n;
+  return true;
+}
+
+namespace {
+
+struct View {
+  BlockFile ops;
+  BlockFile *inner;
+  BlockShelf *shelf;
+};
+
+View &viewOf(BlockFile *file) { return *reinterpret_cast<View *>(file); }
+
+int32_t shelfRead(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got) {
+  View &view = viewOf(file);
+  BlockFile *inner = view.inner;
+  uint32_t at = 0;
+  if (inner->tell != nullptr && inner->seek != nullptr && inner->tell(inner, &at) == 0 &&
+      uint64_t{at} + wanted <= std::numeric_limits<uint32_t>::max() &&
+      view.shelf->take(at, static_cast<uint8_t *>(buffer), wanted, got)) {
+    // Where the file's own read would have left it.
+    return inner->seek(inner, VW_SEEK_SET, static_cast<int32_t>(at + *got)) == 0 ? 0 : -1;
+  }
+  return inner->read(inner, buffer, wanted, got);
+}
+
+int32_t shelfSeek(BlockFile *file, uint32_t whence, int32_t offset) {
+  BlockFile *inner = viewOf(file).inner;
+  return inner->seek != nullptr ? inner->seek(inner, whence, offset) : -1;
+}
+
+int32_t shelfTell(BlockFile *file, uint32_t *position) {
+  BlockFile *inner = viewOf(file).inner;
+  return inner->tell != nullptr ? inner->tell(inner, position) : -1;
+}
+
+// The shelf does not own the file it reads through.
+int32_t shelfClose(BlockFile *) { return 0; }
+
+using OpenRoutine = int32_t (*)(BlockFile **, int32_t, const void *, int32_t);
+
+// An open names no file it is made through: the inner file's routine, the same for every file
+// of the host, is kept here.
+std::atomic<OpenRoutine> innerOpen{nullptr};
+
+// A related open names the file it is related to: the inner one stands in for the shelf's.
+int32_t shelfOpen(BlockFile **opened, int32_t kind, const void *what, int32_t one) {
+  if (kind == VW_OPEN_RELATED && what != nullptr) {
+    const auto *request = static_cast<const RelatedSpec *>(what);
+    if (request->related != nullptr && request->related->close == shelfClose) {
+      BlockFile *inner = viewOf(request->related).inner;
+      if (inner->open == nullptr) return -1;
+      RelatedSpec named = *request;
+      named.related = inner;
+      return inner->open(opened, kind, &named, one);
+    }
+  }
+  const OpenRoutine open = innerOpen.load(std::memory_order_relaxed);
+  return open != nullptr ? open(opened, kind, what, one) : -1;
+}
+
+}  // namespace
+
+ShelfFile::ShelfFile(BlockFile *inner, BlockShelf &shelf) : self_{{}, inner, &shelf} {
+  static_assert(sizeof(View) == sizeof(Self));
+  self_.ops.close = shelfClose;
+  self_.ops.read = inner->read != nullptr ? shelfRead : nullptr;
+  self_.ops.seek = shelfSeek;
+  self_.ops.tell = shelfTell;
+  if (inner->open != nullptr) {
+    innerOpen.store(inner->open, std::memory_order_relaxed);
+    self_.ops.open = shelfOpen;
+  }
+}
+
+}  // namespace samna::convert

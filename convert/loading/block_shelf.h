@@ -1,0 +1,74 @@
+// Bytes of a file read once for two readers of it on two threads: the structural walk reads the
+// blocks of the chain ahead of the filter, puts each on the shelf, and the filter's reads take
+// them from there instead of reading the file again. Both follow one chain, so the shelf is a
+// ring in the walk's order, and a read the shelf cannot answer goes to the file as before.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "samna/samna.h"
+
+namespace samna::convert {
+
+class BlockShelf {
+ public:
+  static constexpr uint32_t kSlots = 1024;  // by block number: a block's slot is fixed
+  static constexpr uint32_t kSlotBytes = 2048;  // what the filter reads at a time
+  static constexpr uint64_t kAhead = 192;    // puts the walk may be ahead of the filter's reads
+
+  explicit BlockShelf(uint64_t fileSize) : size_(fileSize) {}
+  BlockShelf(const BlockShelf &) = delete;
+  BlockShelf &operator=(const BlockShelf &) = delete;
+
+  // The walk's thread: the bytes of the file at `position` (all of them up to kSlotBytes, or up
+  // to the end of the file). Waits while it is kAhead puts ahead of the filter's reads.
+  void put(uint64_t position, std::span<const uint8_t> bytes);
+
+  // The filter's thread: copies what a read of `wanted` bytes at `position` gives into `out`, and
+  // true, when the shelf holds it; false, with `out` untouched, when not.
+  bool take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t *got);
+
+  // The filter's thread: no more reads; puts stop waiting.
+  void readerDone() { done_.store(true, std::memory_order_release); }
+
+ private:
+  // Written under a sequence number, odd while the walk writes: a read that sees it change, or
+  // odd, has seen nothing, and its copy of the bytes is thrown away.
+  struct Slot {
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<uint64_t> position{UINT64_MAX};
+    std::atomic<uint32_t> size{0};
+    uint8_t bytes[kSlotBytes];
+  };
+
+  static uint32_t slotOf(uint64_t position) { return static_cast<uint32_t>(position / 512 % kSlots); }
+  bool waitForRoom();
+
+  const uint64_t size_;
+  Slot slots_[kSlots];
+  std::atomic<uint64_t> reads_{0};  // reads the filter has made, by its thread
+  std::atomic<bool> done_{false};
+  uint64_t puts_ = 0;       // the walk's thread only
+  bool abandoned_ = false;  // the walk's thread gave up waiting: no more puts
+};
+
+// A BlockFile that reads through `shelf` where it can and through `inner` otherwise; seeks, tells
+// and related opens go to `inner` (a related open names `inner` as the file it is related to).
+// Lives as long as the object; does not own `inner`.
+class ShelfFile {
+ public:
+  ShelfFile(BlockFile *inner, BlockShelf &shelf);
+  BlockFile *file() { return &self_.ops; }
+
+ private:
+  struct Self {
+    BlockFile ops;  // first, so that a BlockFile pointer is a Self pointer
+    BlockFile *inner;
+    BlockShelf *shelf;
+  };
+  Self self_;
+};
+
+}  // namespace samna::convert
