@@ -1,6 +1,7 @@
 // Whether a file is a Samna document, and what is damaged or unusual in it: the core's own walk
 // of the file, beside the filter's read of it or before it.
 #include <exception>
+#include <memory>
 
 #include "api/session.h"
 #include "info/info.h"
@@ -16,6 +17,14 @@ void judge(const InfoReport &report, samna_result &result) {
   for (const Warning &w : report.findings.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
 }
 
+// One shelf for each thread that converts, kept from one file to the next: a conversion then
+// maps no memory of its own, which threads converting side by side would wait on.
+BlockShelf &threadShelf() {
+  thread_local std::unique_ptr<BlockShelf> shelf;
+  if (shelf == nullptr) shelf = std::make_unique<BlockShelf>();
+  return *shelf;
+}
+
 }  // namespace
 
 void assess(InputFile &file, samna_result &result) {
@@ -28,12 +37,14 @@ void assess(InputFile &file, samna_result &result) {
 Assessment::Assessment(InputFile &file) : file_(file), own_(file.another()) {
   if (own_ == nullptr) return;
   try {
-    shelf_ = std::make_unique<BlockShelf>(file.size);
-    shelfFile_ = std::make_unique<ShelfFile>(file.file, *shelf_);
-    walker_ = std::thread([this] { report_ = inspect(own_, file_.size, shelf_.get()); });
+    BlockShelf &shelf = threadShelf();
+    shelf.reset(file.size);
+    shelfFile_ = std::make_unique<ShelfFile>(file.file, shelf);
+    shelf_ = &shelf;
+    walker_ = std::thread([this] { report_ = inspect(own_, file_.size, shelf_); });
   } catch (const std::exception &) {
     shelfFile_.reset();
-    shelf_.reset();
+    shelf_ = nullptr;
     closeOwn();
   }
 }

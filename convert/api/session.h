@@ -45,7 +45,7 @@ class Assessment {
 
   InputFile &file_;
   BlockFile *own_;
-  std::unique_ptr<BlockShelf> shelf_;
+  BlockShelf *shelf_ = nullptr;  // the calling thread's
   std::unique_ptr<ShelfFile> shelfFile_;
   InfoReport report_;
   std::thread walker_;

@@ -16,6 +16,15 @@ constexpr int kPausesWithoutProgress = 2000;  // 100 ms
 
 }  // namespace
 
+void BlockShelf::reset(uint64_t fileSize) {
+  size_ = fileSize;
+  ++generation_;
+  reads_.store(0, std::memory_order_relaxed);
+  done_.store(false, std::memory_order_relaxed);
+  puts_ = 0;
+  abandoned_ = false;
+}
+
 bool BlockShelf::waitForRoom() {
   int idle = 0;
   uint64_t seen = reads_.load(std::memory_order_acquire);
@@ -30,7 +39,7 @@ bool BlockShelf::waitForRoom() {
 }
 
 void BlockShelf::put(uint64_t position, std::span<const uint8_t> bytes) {
-  if (abandoned_ || bytes.empty() || bytes.size() > kSlotBytes) return;
+  if (abandoned_ || bytes.empty() || bytes.size() > kSlotBytes || position > UINT32_MAX) return;
   if (!waitForRoom()) {
     abandoned_ = true;
     return;
@@ -40,7 +49,7 @@ void BlockShelf::put(uint64_t position, std::span<const uint8_t> bytes) {
   const uint64_t sequence = slot.sequence.load(std::memory_order_relaxed);
   slot.sequence.store(sequence + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  slot.position.store(position, std::memory_order_relaxed);
+  slot.key.store(keyOf(position), std::memory_order_relaxed);
   slot.size.store(static_cast<uint32_t>(bytes.size()), std::memory_order_relaxed);
   std::memcpy(slot.bytes, bytes.data(), bytes.size());
   slot.sequence.store(sequence + 2, std::memory_order_release);
@@ -52,7 +61,10 @@ bool BlockShelf::take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t
   reads_.fetch_add(1, std::memory_order_release);
   const Slot &slot = slots_[slotOf(position)];
   const uint64_t before = slot.sequence.load(std::memory_order_acquire);
-  if ((before & 1) != 0 || slot.position.load(std::memory_order_relaxed) != position) return false;
+  if ((before & 1) != 0 || position > UINT32_MAX ||
+      slot.key.load(std::memory_order_relaxed) != keyOf(position)) {
+    return false;
+  }
   const uint32_t size = slot.size.load(std::memory_order_relaxed);
   if (size < wanted && position + size < size_) return false;
   const uint32_t n = std::min(wanted, size);

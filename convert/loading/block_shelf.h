@@ -18,9 +18,13 @@ class BlockShelf {
   static constexpr uint32_t kSlotBytes = 2048;  // what the filter reads at a time
   static constexpr uint64_t kAhead = 192;    // puts the walk may be ahead of the filter's reads
 
-  explicit BlockShelf(uint64_t fileSize) : size_(fileSize) {}
+  BlockShelf() = default;
   BlockShelf(const BlockShelf &) = delete;
   BlockShelf &operator=(const BlockShelf &) = delete;
+
+  // Empties the shelf for a file of `fileSize` bytes: a shelf is kept for one file after
+  // another, on the thread that reads them.
+  void reset(uint64_t fileSize);
 
   // The walk's thread: the bytes of the file at `position` (all of them up to kSlotBytes, or up
   // to the end of the file). Waits while it is kAhead puts ahead of the filter's reads.
@@ -38,15 +42,18 @@ class BlockShelf {
   // odd, has seen nothing, and its copy of the bytes is thrown away.
   struct Slot {
     std::atomic<uint64_t> sequence{0};
-    std::atomic<uint64_t> position{UINT64_MAX};
+    std::atomic<uint64_t> key{0};  // keyOf(position) for the shelf's current file
     std::atomic<uint32_t> size{0};
     uint8_t bytes[kSlotBytes];
   };
 
   static uint32_t slotOf(uint64_t position) { return static_cast<uint32_t>(position / 512 % kSlots); }
+  // A position of the current file: what slots of earlier files hold never matches it.
+  uint64_t keyOf(uint64_t position) const { return generation_ << 32 | position; }
   bool waitForRoom();
 
-  const uint64_t size_;
+  uint64_t size_ = 0;
+  uint64_t generation_ = 0;  // files the shelf has been reset for; positions stay below 2^32
   Slot slots_[kSlots];
   std::atomic<uint64_t> reads_{0};  // reads the filter has made, by its thread
   std::atomic<bool> done_{false};
