@@ -67,12 +67,11 @@ bool BlockShelf::take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t
   }
   const uint32_t size = slot.size.load(std::memory_order_relaxed);
   if (size < wanted && position + size < size_) return false;
+  // Copied before it is known to be whole: a read the shelf does not answer fills `out` anew.
   const uint32_t n = std::min(wanted, size);
-  uint8_t copy[kSlotBytes];
-  std::memcpy(copy, slot.bytes, n);
+  std::memcpy(out, slot.bytes, n);
   std::atomic_thread_fence(std::memory_order_acquire);
   if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
-  std::memcpy(out, copy, n);
   *got = n;
   return true;
 }

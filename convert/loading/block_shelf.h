@@ -31,7 +31,7 @@ class BlockShelf {
   void put(uint64_t position, std::span<const uint8_t> bytes);
 
   // The filter's thread: copies what a read of `wanted` bytes at `position` gives into `out`, and
-  // true, when the shelf holds it; false, with `out` untouched, when not.
+  // true, when the shelf holds it; false when not, and `out` is then to be read from the file.
   bool take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t *got);
 
   // The filter's thread: no more reads; puts stop waiting.

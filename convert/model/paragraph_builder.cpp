@@ -47,7 +47,24 @@ void ParagraphBuilder::character(int32_t ch) {
   if (charset_.replaced[byte]) {
     if (replacements_++ == 0) firstReplacement_ = fileOffset();
   }
-  append(charset_.map[byte], Special::kNone);
+  const char32_t c = charset_.map[byte];
+  // Nearly every character: below the cap, streamed or going on the last text run.
+  if (length_ + 1 < kParagraphCap) {
+    if (stream_ != nullptr) {
+      stream_->put(c, Special::kNone);
+    } else if (!paragraph_.runs.empty() && paragraph_.runs.back().special == Special::kNone &&
+               paragraph_.runs.back().attrs == attrs_) {
+      ++paragraph_.runs.back().end;  // runs cover the text: the last ends where the text does
+      paragraph_.text.push_back(c);
+    } else {
+      return append(c, Special::kNone);
+    }
+    endsWithPlainSpace_ = c == U' ';
+    ++characters_;
+    ++length_;
+    return;
+  }
+  append(c, Special::kNone);
 }
 
 void ParagraphBuilder::special(int32_t a, int32_t b) {

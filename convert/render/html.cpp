@@ -46,6 +46,17 @@ constexpr AsciiEscapes kEscapes = [] {
   return e;
 }();
 
+// What stands for itself: printable ASCII without an escape.
+constexpr std::array<bool, 128> kItself = [] {
+  std::array<bool, 128> table{};
+  for (char32_t c = 0x20; c < 0x7F; ++c) table[c] = kEscapes[c].empty();
+  return table;
+}();
+
+// Characters written a chunk at a time, and the most bytes one of them takes ("&quot;").
+constexpr uint32_t kChunk = 256;
+constexpr uint32_t kMostBytes = 6;
+
 struct Element {
   Attrs bit;
   std::string_view open, close;
@@ -181,12 +192,46 @@ class HtmlRenderer : public Renderer {
       case Special::kPageNumber: return putColumn("<span class=\"page-number\">#</span>");
       case Special::kNone: break;
     }
-    for (uint32_t i = run.begin; i < run.end; ++i) {
-      const char32_t c = cleanChar(p.text[i]);
-      if (c == kDropped) continue;
-      putEscapedUtf8(sink_, kEscapes, c);
-      column_ += kTwipsPerColumn;
+    for (uint32_t i = run.begin; i < run.end;) {
+      const uint32_t n = std::min(run.end - i, kChunk);
+      if (sink_.room() >= n * kMostBytes) {
+        putChunk(p.text.data() + i, n);
+      } else {
+        for (uint32_t k = i; k < i + n; ++k) putChar(p.text[k]);
+      }
+      i += n;
     }
+  }
+
+  void putChar(char32_t raw) {
+    const char32_t c = cleanChar(raw);
+    if (c == kDropped) return;
+    putEscapedUtf8(sink_, kEscapes, c);
+    column_ += kTwipsPerColumn;
+  }
+
+  // Characters straight into the sink's buffer, which has room for the most they can take: a
+  // character that stands for itself is one byte, by table.
+  void putChunk(const char32_t *text, uint32_t n) {
+    char *out = sink_.next();
+    char *const start = out;
+    for (uint32_t k = 0; k < n; ++k) {
+      const char32_t raw = text[k];
+      if (raw < 0x80 && kItself[raw]) {
+        *out++ = static_cast<char>(raw);
+        column_ += kTwipsPerColumn;
+        continue;
+      }
+      const char32_t c = cleanChar(raw);
+      if (c == kDropped) continue;
+      column_ += kTwipsPerColumn;
+      if (c < 0x80) {
+        out = std::copy(kEscapes[c].begin(), kEscapes[c].end(), out);
+      } else {
+        out = putUtf8To(out, c);
+      }
+    }
+    sink_.wrote(static_cast<size_t>(out - start));
   }
 
   void putColumn(std::string_view markup) {

@@ -42,6 +42,12 @@ class Sink {
   }
   void putNumber(int64_t n);
 
+  // For a renderer that writes many small pieces: the buffer's free bytes, written at next()
+  // and then counted by wrote(n), n no more than room(). Buffered as put() buffers them.
+  size_t room() const { return kCapacity - used_; }
+  char *next() { return buffer_ + used_; }
+  void wrote(size_t n) { used_ += n; }
+
   // Hands everything buffered to the callback; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }
