@@ -57,7 +57,8 @@ void install(const FilterLibrary &filter, SamProc *context, FilterCalls &calls) 
   const auto setUser = filter.routine<VwSetUserRtn>(VW_RTN_SET_USER);
   const auto set = filter.routine<VwSetSoRtnRtn>(VW_RTN_SET_SO_RTN);
   setUser(reinterpret_cast<VwUser>(&calls), 0, context);
-  set(SO_CHAR, asRoutine(&onChar), context);
+  const SoCharRtn own = calls.characterRoutine();
+  set(SO_CHAR, own != nullptr ? asRoutine(own) : asRoutine(&onChar), context);
   set(SO_SPECIAL, asRoutine(&onSpecial), context);
   set(SO_ATTR, asRoutine(&onAttr), context);
   set(SO_INDENTS, asRoutine(&onIndents), context);

@@ -32,6 +32,10 @@ class FilterCalls {
   // The read ended: result 0 at the document's end, -1 when the data ended inside a record.
   virtual void finished(int32_t readResult) = 0;
 
+  // A receiver may take the filter's characters through a routine of its own, called with the
+  // receiver as its first user value, instead of through character(); null: character().
+  virtual SoCharRtn characterRoutine() const { return nullptr; }
+
   // Set by the reader before the first call.
   const ReadPosition *position = nullptr;
   // Set by a receiver that wants no more: the next paragraph break ends the read.

@@ -23,7 +23,7 @@ inline void ParagraphBuilder::store(char32_t c, Special special) {
   paragraph_.text.push_back(c);
 }
 
-inline void ParagraphBuilder::append(char32_t c, Special special) {
+void ParagraphBuilder::append(char32_t c, Special special) {
   if (stream_ != nullptr) {
     stream_->put(c, special);
   } else {
@@ -42,30 +42,20 @@ void ParagraphBuilder::cut() {
   finish(End::kCapped);
 }
 
-void ParagraphBuilder::character(int32_t ch) {
-  const auto byte = static_cast<uint8_t>(ch);
-  if (charset_.replaced[byte]) {
-    if (replacements_++ == 0) firstReplacement_ = fileOffset();
-  }
-  const char32_t c = charset_.map[byte];
-  // Nearly every character: below the cap, streamed or going on the last text run.
-  if (length_ + 1 < kParagraphCap) {
-    if (stream_ != nullptr) {
-      stream_->put(c, Special::kNone);
-    } else if (!paragraph_.runs.empty() && paragraph_.runs.back().special == Special::kNone &&
-               paragraph_.runs.back().attrs == attrs_) {
-      ++paragraph_.runs.back().end;  // runs cover the text: the last ends where the text does
-      paragraph_.text.push_back(c);
-    } else {
-      return append(c, Special::kNone);
-    }
-    endsWithPlainSpace_ = c == U' ';
-    ++characters_;
-    ++length_;
-    return;
-  }
-  append(c, Special::kNone);
+void ParagraphBuilder::replaced() {
+  if (replacements_++ == 0) firstReplacement_ = fileOffset();
 }
+
+namespace {
+
+int32_t takeCharacter(int32_t ch, VwUser user1, VwUser) {
+  static_cast<ParagraphBuilder *>(reinterpret_cast<FilterCalls *>(user1))->take(ch);
+  return 0;
+}
+
+}  // namespace
+
+SoCharRtn ParagraphBuilder::characterRoutine() const { return &takeCharacter; }
 
 void ParagraphBuilder::special(int32_t a, int32_t b) {
   const SpecialMeaning *meaning = specialMeaning(a, b);

@@ -35,7 +35,8 @@ class ParagraphBuilder : public FilterCalls {
   ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
                    CharacterStream *stream = nullptr);
 
-  void character(int32_t ch) override;
+  void character(int32_t ch) override { take(ch); }
+  SoCharRtn characterRoutine() const override;
   void special(int32_t a, int32_t b) override;
   void attribute(int32_t code, int32_t state) override;
   void indents(int32_t left, int32_t right, int32_t first) override;
@@ -50,7 +51,29 @@ class ParagraphBuilder : public FilterCalls {
   uint64_t paragraphs() const { return paragraphs_; }
   uint64_t characters() const { return characters_; }
 
+  // One character of the filter's: nearly every one is below the cap, and streamed or on the
+  // paragraph's last text run.
+  void take(int32_t ch) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (charset_.replaced[byte]) replaced();
+    const char32_t c = charset_.map[byte];
+    if (length_ + 1 >= kParagraphCap) return append(c, Special::kNone);
+    if (stream_ != nullptr) {
+      stream_->put(c, Special::kNone);
+    } else if (!paragraph_.runs.empty() && paragraph_.runs.back().special == Special::kNone &&
+               paragraph_.runs.back().attrs == attrs_) {
+      ++paragraph_.runs.back().end;  // runs cover the text: the last ends where the text does
+      paragraph_.text.push_back(c);
+    } else {
+      return append(c, Special::kNone);
+    }
+    endsWithPlainSpace_ = c == U' ';
+    ++characters_;
+    ++length_;
+  }
+
  private:
+  void replaced();
   void append(char32_t c, Special special);
   void store(char32_t c, Special special);
   [[gnu::noinline]] void cut();  // the paragraph reached the cap
