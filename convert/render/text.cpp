@@ -12,11 +12,13 @@ class TextRenderer : public Renderer, public CharacterStream {
  public:
   TextRenderer(Sink &sink, uint32_t width) : sink_(sink), width_(width) {}
 
-  // The common case, an ASCII character other than the space on an unwrapped line, writes its
-  // byte and nothing else.
+  // The common case, an ASCII character on an unwrapped line, writes its byte (after a space
+  // held back); a plain space is held back itself.
   void put(char32_t c, Special special) override {
-    if (width_ != 0 || spaceHeld_ || c == U' ' || c >= 0x80) return putOther(c, special);
-    sink_.put(static_cast<char>(c));
+    if (width_ != 0 || c >= 0x80) return putOther(c, special);
+    if (spaceHeld_) sink_.put(' ');
+    spaceHeld_ = c == U' ' && special == Special::kNone;
+    if (!spaceHeld_) sink_.put(static_cast<char>(c));
   }
 
   // A streamed paragraph's characters have come already: a space held back at its end belongs
