@@ -41,7 +41,9 @@ Assessment::Assessment(InputFile &file) : file_(file), own_(file.another()) {
     shelf.reset(file.size);
     shelfFile_ = std::make_unique<ShelfFile>(file.file, shelf);
     shelf_ = &shelf;
-    walker_ = std::thread([this] { report_ = inspect(own_, file_.size, shelf_); });
+    // The size as the open measured it: the hash read, on this thread, sets it again.
+    const uint64_t size = file.size;
+    walker_ = std::thread([this, size] { report_ = inspect(own_, size, shelf_); });
   } catch (const std::exception &) {
     shelfFile_.reset();
     shelf_ = nullptr;

@@ -48,10 +48,14 @@ void BlockShelf::put(uint64_t position, std::span<const uint8_t> bytes) {
   Slot &slot = slots_[slotOf(position)];
   const uint64_t sequence = slot.sequence.load(std::memory_order_relaxed);
   slot.sequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  slot.key.store(keyOf(position), std::memory_order_relaxed);
-  slot.size.store(static_cast<uint32_t>(bytes.size()), std::memory_order_relaxed);
-  std::memcpy(slot.bytes, bytes.data(), bytes.size());
+  slot.key.store(keyOf(position), std::memory_order_release);
+  slot.size.store(static_cast<uint32_t>(bytes.size()), std::memory_order_release);
+  for (size_t w = 0; w * sizeof(uint64_t) < bytes.size(); ++w) {
+    uint64_t word = 0;
+    const size_t at = w * sizeof(uint64_t);
+    std::memcpy(&word, bytes.data() + at, std::min(sizeof word, bytes.size() - at));
+    slot.words[w].store(word, std::memory_order_release);
+  }
   slot.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -62,16 +66,18 @@ bool BlockShelf::take(uint64_t position, uint8_t *out, uint32_t wanted, uint32_t
   const Slot &slot = slots_[slotOf(position)];
   const uint64_t before = slot.sequence.load(std::memory_order_acquire);
   if ((before & 1) != 0 || position > UINT32_MAX ||
-      slot.key.load(std::memory_order_relaxed) != keyOf(position)) {
+      slot.key.load(std::memory_order_acquire) != keyOf(position)) {
     return false;
   }
-  const uint32_t size = slot.size.load(std::memory_order_relaxed);
+  const uint32_t size = slot.size.load(std::memory_order_acquire);
   if (size < wanted && position + size < size_) return false;
   // Copied before it is known to be whole: a read the shelf does not answer fills `out` anew.
-  const uint32_t n = std::min(wanted, size);
-  std::memcpy(out, slot.bytes, n);
-  std::atomic_thread_fence(std::memory_order_acquire);
-  if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
+  const uint32_t n = std::min({wanted, size, kSlotBytes});
+  for (size_t at = 0; at < n; at += sizeof(uint64_t)) {
+    const uint64_t word = slot.words[at / sizeof(uint64_t)].load(std::memory_order_acquire);
+    std::memcpy(out + at, &word, std::min<size_t>(sizeof word, n - at));
+  }
+  if (slot.sequence.load(std::memory_order_acquire) != before) return false;
   *got = n;
   return true;
 }

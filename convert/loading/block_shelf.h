@@ -38,13 +38,17 @@ class BlockShelf {
   void readerDone() { done_.store(true, std::memory_order_release); }
 
  private:
+  static constexpr uint32_t kSlotWords = kSlotBytes / sizeof(uint64_t);
+
   // Written under a sequence number, odd while the walk writes: a read that sees it change, or
-  // odd, has seen nothing, and its copy of the bytes is thrown away.
+  // odd, has seen nothing, and its copy of the bytes is thrown away. Every field is atomic, the
+  // bytes as words stored with release and loaded with acquire, so that the two threads never
+  // race: a read that loads any word of a new write also sees the odd number before it.
   struct Slot {
     std::atomic<uint64_t> sequence{0};
     std::atomic<uint64_t> key{0};  // keyOf(position) for the shelf's current file
     std::atomic<uint32_t> size{0};
-    uint8_t bytes[kSlotBytes];
+    std::atomic<uint64_t> words[kSlotWords]{};
   };
 
   static uint32_t slotOf(uint64_t position) { return static_cast<uint32_t>(position / 512 % kSlots); }

@@ -94,7 +94,9 @@ std::unique_ptr<FilterLibrary> FilterLibrary::load(const char *path, Failure &fa
   for (const std::string &candidate : candidates) {
     // A name without a slash would send dlopen to the system's search path.
     const std::string name = candidate.find('/') == std::string::npos ? "./" + candidate : candidate;
-    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped once loaded: converters on other threads may have it open as well, and a
+    // host keeps its filter for the life of the process.
+    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
       const char *why = dlerror();
       if (!tried.empty()) tried += "; ";
