@@ -235,8 +235,12 @@ class FindPackage(Programs, unittest.TestCase):
             with open(os.path.join(scratch, "CMakeLists.txt"), "w", encoding="utf-8") as f:
                 f.write("cmake_minimum_required(VERSION 3.20)\nproject(p LANGUAGES NONE)\n"
                         "find_package(samna 99 REQUIRED)\n")
-            done = run([staged.setting("SAMNA_CMAKE"), "-S", scratch, "-B", os.path.join(scratch, "b"),
-                        f"-DCMAKE_PREFIX_PATH={PREFIX}"])
+            configure = [staged.setting("SAMNA_CMAKE"), "-S", scratch, "-B", os.path.join(scratch, "b"),
+                         f"-DCMAKE_PREFIX_PATH={PREFIX}"]
+            # A machine may have Ninja and no make, which CMake's default generator needs.
+            if shutil.which("ninja"):
+                configure += ["-G", "Ninja"]
+            done = run(configure)
             self.assertNotEqual(done.returncode, 0)
             self.assertIn(b"requested version", done.stderr + done.stdout)
 
