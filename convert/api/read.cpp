@@ -5,7 +5,7 @@
 #include "api/session.h"
 #include "loading/document_reader.h"
 #include "model/paragraph_builder.h"
-#include "render/sink.h"
+#include "render/utf8.h"
 
 namespace samna::convert {
 namespace {
@@ -17,15 +17,19 @@ class CParagraph {
     utf8_.clear();
     runs_.clear();
     tabs_.clear();
-    std::vector<size_t> starts;
     for (const Run &run : p.runs) {
-      starts.push_back(utf8_.size());
-      for (uint32_t i = run.begin; i < run.end; ++i) appendUtf8(p.text[i]);
+      const size_t start = utf8_.size();
+      for (uint32_t i = run.begin; i < run.end; ++i) {
+        char bytes[4];
+        utf8_.append(bytes, encodeUtf8(bytes, p.text[i]));
+      }
+      runs_.push_back({static_cast<int>(run.special), run.attrs, nullptr, utf8_.size() - start});
     }
-    for (size_t i = 0; i < p.runs.size(); ++i) {
-      const size_t end = i + 1 < starts.size() ? starts[i + 1] : utf8_.size();
-      runs_.push_back({static_cast<int>(p.runs[i].special), p.runs[i].attrs, utf8_.data() + starts[i],
-                       end - starts[i]});
+    // The text is whole now: each run points into it where the one before it ends.
+    const char *text = utf8_.data();
+    for (samna_run &run : runs_) {
+      run.text = text;
+      text += run.size;
     }
     for (const TabStop &t : p.layout.tabs) tabs_.push_back({static_cast<int>(t.kind), t.position});
     out_ = {runs_.data(), runs_.size(), tabs_.data(), tabs_.size(),
@@ -35,19 +39,6 @@ class CParagraph {
   }
 
  private:
-  void appendUtf8(char32_t c) {
-    if (c < 0x80) {
-      utf8_ += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8_ += static_cast<char>(0xC0 | (c >> 6));
-      utf8_ += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8_ += static_cast<char>(0xE0 | (c >> 12));
-      utf8_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8_ += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   std::string utf8_;
   std::vector<samna_run> runs_;
   std::vector<samna_tab> tabs_;

@@ -30,24 +30,6 @@ inline char32_t cleanChar(char32_t c) {
 template <typename Visit>
 void forEachChar(std::string_view utf8, Visit visit);
 
-// Writes a Unicode scalar value at or above U+0080 as UTF-8 at `out` (at most 4 bytes); gives
-// the end. Cleaned characters only: no surrogate, nothing past U+10FFFF.
-inline char *putUtf8To(char *out, char32_t c) {
-  if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-  } else {
-    if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    }
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  return out;
-}
-
 // Puts `c` (cleaned, not dropped) through `escapes` when it is ASCII, else as UTF-8.
 inline void putEscapedUtf8(Sink &sink, const AsciiEscapes &escapes, char32_t c) {
   if (c < 0x80) {

@@ -8,6 +8,7 @@
 #include "model/meaning.h"
 #include "render/escape_text.h"
 #include "render/inline_spans.h"
+#include "render/utf8.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
@@ -228,7 +229,7 @@ class HtmlRenderer : public Renderer {
       if (c < 0x80) {
         out = std::copy(kEscapes[c].begin(), kEscapes[c].end(), out);
       } else {
-        out = putUtf8To(out, c);
+        out = encodeUtf8(out, c);
       }
     }
     sink_.wrote(static_cast<size_t>(out - start));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "render/utf8.h"
 #include "report/sha256.h"
 
 namespace samna::convert {
@@ -24,23 +25,7 @@ void Sink::putUtf8Slow(char32_t c) {
   // What is no Unicode scalar value cannot be written as UTF-8.
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = U'\uFFFD';
   char bytes[4];
-  size_t n = 0;
-  if (c < 0x80) {
-    bytes[n++] = static_cast<char>(c);
-  } else if (c < 0x800) {
-    bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  put(std::string_view(bytes, n));
+  put(std::string_view(bytes, static_cast<size_t>(encodeUtf8(bytes, c) - bytes)));
 }
 
 void Sink::putNumber(int64_t n) {

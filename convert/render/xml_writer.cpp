@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "render/utf8.h"
+
 namespace samna::convert {
 namespace {
 
@@ -26,20 +28,6 @@ constexpr std::array<const char *, 128> kAsciiEscapes = [] {
 bool droppedAboveAscii(char32_t c) {
   return (c >= 0x80 && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
          c > 0x10FFFF;
-}
-
-void appendUtf8(std::string &out, char32_t c) {
-  if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
 // Decodes one UTF-8 sequence at the start of `s`; sets `length` to the bytes it took (at least
@@ -70,7 +58,8 @@ void appendXmlChar(std::string &out, char32_t c) {
     if (escape == nullptr) out += static_cast<char>(c);
     else out += escape;
   } else if (!droppedAboveAscii(c)) {
-    appendUtf8(out, c);
+    char bytes[4];
+    out.append(bytes, encodeUtf8(bytes, c));
   }
 }
 
