@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_file.h"
 #include "info/info.h"
 #include "samna_host/memory_block.h"
 #include "samna_writer/container.h"
@@ -37,26 +38,5 @@ std::string textOf(const convert::InfoReport &report, std::string_view name);
 testing::AssertionResult sameStream(BlockFile *file, uint64_t size, uint64_t limit = 64u << 20,
                                     bool mustEnd = true);
 testing::AssertionResult sameStream(const Bytes &file);
-
-// A BlockFile of `size` bytes made up by a function.
-class GeneratedFile {
- public:
-  using Fill = void (*)(uint64_t at, uint8_t *out, uint32_t n);
-  GeneratedFile(uint64_t size, Fill fill);
-  BlockFile *file() { return &handle_.ops; }
-
-  uint64_t size;
-  uint64_t position = 0;
-  uint64_t bytesRead = 0;
-
- private:
-  struct Handle {
-    BlockFile ops;
-    GeneratedFile *self;
-  };
-  static GeneratedFile *of(BlockFile *file) { return reinterpret_cast<Handle *>(file)->self; }
-  Fill fill_;
-  Handle handle_{};
-};
 
 }  // namespace samna::test

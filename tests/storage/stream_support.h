@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_file.h"
 #include "input/charfile.h"
 #include "interface/samproc.h"
 #include "samna_writer/container.h"
@@ -49,27 +50,6 @@ std::vector<int32_t> readToEndOfData(CharFile *f, SamProc *context, size_t tail 
 // The stream `bytes` up to its first -1, as the blocks of `file` it is made of: block numbers,
 // -1 for 512 bytes that are no block of the file, and a last partial block where the file ends.
 std::vector<int32_t> blocksRead(const Bytes &file, const std::vector<int32_t> &bytes);
-
-// A generated BlockFile of `size` bytes: fill(at, out, n) writes the n bytes from position at.
-class GeneratedFile {
- public:
-  using Fill = void (*)(uint64_t at, uint8_t *out, uint32_t n);
-  GeneratedFile(uint64_t size, Fill fill);
-  BlockFile *file() { return &handle_.ops; }
-
-  uint64_t size;
-  uint64_t position = 0;
-  uint32_t reads = 0;
-
- private:
-  struct Handle {
-    BlockFile ops;
-    GeneratedFile *self;
-  };
-  static GeneratedFile *of(BlockFile *file) { return reinterpret_cast<Handle *>(file)->self; }
-  Fill fill_;
-  Handle handle_{};
-};
 
 // A file whose every IndexPage, up to and past page 32767, says that another follows and uses no
 // entry; it ends 612 bytes after the IndexBlock of page 32767.
