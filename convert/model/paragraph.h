@@ -20,10 +20,12 @@ enum class Special : uint8_t {
   kNoBreakSpace = SAMNA_RUN_NO_BREAK_SPACE,
   kSoftHyphen = SAMNA_RUN_SOFT_HYPHEN,
   kPageNumber = SAMNA_RUN_PAGE_NUMBER,
+  // Salvage joined the text across data that is missing here: a run without text.
+  kGap = SAMNA_RUN_GAP,
 };
 
 // A stretch of the paragraph's text with one set of attributes; a special is a run of its own
-// whose text is the special's plain rendering (one character).
+// whose text is the special's plain rendering (one character), and a gap a run of no text.
 struct Run {
   Special special = Special::kNone;
   Attrs attrs = 0;

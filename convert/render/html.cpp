@@ -191,6 +191,7 @@ class HtmlRenderer : public Renderer {
       case Special::kNoBreakSpace: return putColumn("&nbsp;");
       case Special::kSoftHyphen: return sink_.put("&shy;");
       case Special::kPageNumber: return putColumn("<span class=\"page-number\">#</span>");
+      case Special::kGap: return;
       case Special::kNone: break;
     }
     for (uint32_t i = run.begin; i < run.end;) {

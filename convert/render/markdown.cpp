@@ -168,6 +168,7 @@ class MarkdownRenderer : public Renderer {
       case Special::kNoBreakSpace: sink_.put("&nbsp;"); break;
       case Special::kSoftHyphen: sink_.put("&shy;"); break;
       case Special::kPageNumber: sink_.put(kPageNumber); break;
+      case Special::kGap: return;
       case Special::kNone: return putText(cell.c);
     }
     state_ = LineState::kInside;

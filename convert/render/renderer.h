@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "loading/cancellation.h"
 #include "loading/filter_calls.h"
 #include "model/paragraph.h"
 #include "render/sink.h"
@@ -15,6 +16,9 @@ namespace samna::convert {
 struct DocumentMeta {
   std::string title;    // the input's base name, or the caller's title
   std::string charset;  // the charset's name as given
+  // Set when the caller may cancel: a renderer that does long work at the end (packing, another
+  // program) checks it between the parts of that work and gives up once it is requested.
+  const Cancellation *cancel = nullptr;
 };
 
 class Renderer {

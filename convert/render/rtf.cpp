@@ -160,6 +160,7 @@ class RtfRenderer : public Renderer {
       case Special::kNoBreakSpace: return sink_.put("\\~");
       case Special::kSoftHyphen: return sink_.put("\\-");
       case Special::kPageNumber: return sink_.put(kPageField);
+      case Special::kGap: return;
       case Special::kNone: break;
     }
     for (uint32_t i = run.begin; i < run.end; ++i) {

@@ -38,7 +38,8 @@ typedef enum samna_status {
   SAMNA_ERROR_MEMORY = 9,         /* memory is exhausted */
   SAMNA_ERROR_STOPPED = 10,       /* the caller's paragraph callback asked to stop */
   SAMNA_ERROR_EXTERNAL = 11,      /* a program the format needs is missing, failed or timed out */
-  SAMNA_STATUS_COUNT = 12
+  SAMNA_ERROR_CANCELLED = 12,     /* samna_converter_cancel stopped the call */
+  SAMNA_STATUS_COUNT = 13
 } samna_status;
 
 /* A one-line message for a status, in English; never null. */
@@ -55,6 +56,9 @@ typedef int (*samna_write_fn)(void *user, const void *data, size_t size);
 /* ---- The converter: a loaded filter and a charset ----------------------------------------- */
 
 typedef struct samna_converter samna_converter;
+
+/* What one call did: a status, counts, hashes and warnings (see Results below). */
+typedef struct samna_result samna_result;
 
 /* Loads the filter and builds the charset table. filter_path: a path to the filter library, or
  * null to search $SAMNA_FILTER and then the library folder beside this library. charset: a
@@ -80,6 +84,22 @@ typedef struct samna_filter_identity {
 SAMNA_CONVERT_API const samna_filter_identity *samna_converter_identity(
     const samna_converter *converter);
 
+/* A converter does one thing at a time: a call made while another call on the same converter is
+ * running (from another thread, or from inside one of its own callbacks) returns
+ * SAMNA_ERROR_ARGUMENT at once. samna_converter_free under a running call cancels it and waits
+ * for it to return; called from inside one of the converter's own callbacks, it cancels the call
+ * and the converter is freed when that call returns. */
+
+/* With cancelled 1, stops the call running on the converter as soon as it next reads the file
+ * (within milliseconds): the filter's reads fail, the output is not finished and the call
+ * returns SAMNA_ERROR_CANCELLED; calls made afterwards return it at once, until the converter is
+ * given cancelled 0 again. Safe from any thread and from a signal handler (it sets a flag). */
+SAMNA_CONVERT_API void samna_converter_cancel(samna_converter *converter, int cancelled);
+
+/* Whether the converter can make `format` now: SAMNA_OK, or SAMNA_ERROR_EXTERNAL with a message
+ * naming the program (and the package) the format needs. Never null. */
+SAMNA_CONVERT_API samna_result *samna_converter_check_format(samna_converter *converter, int format);
+
 /* ---- Formats ---------------------------------------------------------------------------- */
 
 typedef enum samna_format {
@@ -103,16 +123,50 @@ SAMNA_CONVERT_API const char *samna_format_extension(int format);
 /* 1 for a format whose output is not text (a zip package, a PDF), else 0. */
 SAMNA_CONVERT_API int samna_format_binary(int format);
 
+/* The options of samna_convert. Its layout is fixed; newer options are in samna_options. */
 typedef struct samna_convert_options {
   uint32_t width;    /* text: wrap lines at this many characters; 0 for a line per paragraph */
   int offsets;       /* events: prefix each line with the file offset the filter had reached */
   const char *title; /* html: the document title; null for the input's base name */
 } samna_convert_options;
 
-/* ---- Results ---------------------------------------------------------------------------- */
+/* ---- Options that grow ------------------------------------------------------------------ */
 
-/* What one conversion, read or info did: a status, counts, hashes and warnings. */
-typedef struct samna_result samna_result;
+/* How much of the logical byte stream one document may be read for. Relisted blocks can make
+ * the stream many times the bytes the file holds; by default reading stops, with a warning of
+ * kind "limit", after SAMNA_STREAM_LIMIT_DEFAULT bytes or after SAMNA_STREAM_RATIO_DEFAULT times
+ * the bytes of the blocks the chain names (its distinct data blocks and its IndexBlocks, 512
+ * bytes each), whichever comes first. */
+#define SAMNA_STREAM_LIMIT_DEFAULT 67108864u /* 64 MiB */
+#define SAMNA_STREAM_RATIO_DEFAULT 4u
+#define SAMNA_STREAM_DEFAULT 0u              /* max_stream: the default limit above */
+#define SAMNA_STREAM_UNLIMITED UINT64_MAX    /* max_stream: read the whole chain */
+
+/* Salvage: read a damaged file through a repaired view of its blocks (see the README). */
+typedef enum samna_salvage {
+  SAMNA_SALVAGE_OFF = 0,
+  SAMNA_SALVAGE_CHAIN = 1, /* repair the chain; carve only blocks the chain needs */
+  SAMNA_SALVAGE_ALL = 2    /* also carve unused blocks, which may hold deleted text */
+} samna_salvage;
+
+/* Options of samna_convert_with, samna_read_with and samna_info_with. `size` says how much of the
+ * structure the caller knows: fields past it take their defaults, so a program built against an
+ * older header keeps working. Fill it with samna_options_init. */
+typedef struct samna_options {
+  size_t size;         /* sizeof(samna_options) as the caller was compiled */
+  uint32_t width;      /* text: wrap lines at this many columns; 0 for a line per paragraph */
+  int offsets;         /* events: prefix each line with the file offset the filter had reached */
+  const char *title;   /* the document title of the formats that have one; null: the base name */
+  uint64_t max_stream; /* logical bytes read at most: SAMNA_STREAM_DEFAULT, a count, or
+                          SAMNA_STREAM_UNLIMITED; a count replaces both default bounds */
+  int salvage;         /* samna_salvage */
+  int layout;          /* text: the page laid out on the column grid (indents, tab stops, wrap) */
+} samna_options;
+
+/* Sets `size` and every option to its default. */
+SAMNA_CONVERT_API void samna_options_init(samna_options *options);
+
+/* ---- Results ---------------------------------------------------------------------------- */
 
 SAMNA_CONVERT_API void samna_result_free(samna_result *result);
 SAMNA_CONVERT_API int samna_result_status(const samna_result *result);
@@ -127,13 +181,21 @@ SAMNA_CONVERT_API const char *samna_result_sha256_out(const samna_result *result
 /* "yes", "probably" or "no": whether the input looks like a Samna document. */
 SAMNA_CONVERT_API const char *samna_result_confidence(const samna_result *result);
 
-/* Warnings, each with its kind ("damage", "note" or "charset"), the logical-stream offset and the
- * file offset it concerns (-1 when unknown) and a message. */
+/* Why a call failed, as one word for machines ("unreadable", "not-regular", "memory", "output",
+ * "external", "cancelled", ...; the README lists them); null when the status is SAMNA_OK. */
+SAMNA_CONVERT_API const char *samna_result_reason(const samna_result *result);
+/* 1 when the document was read through the repaired view of salvage, else 0. */
+SAMNA_CONVERT_API int samna_result_salvaged(const samna_result *result);
+
+/* Warnings, each with its kind ("damage", "note", "charset", "limit" or "salvage"), the
+ * logical-stream offset and the file offset it concerns (-1 when unknown) and a message. At most
+ * 1000 are kept; the rest are counted. */
 SAMNA_CONVERT_API size_t samna_result_warning_count(const samna_result *result);
 SAMNA_CONVERT_API const char *samna_result_warning_kind(const samna_result *result, size_t i);
 SAMNA_CONVERT_API const char *samna_result_warning_message(const samna_result *result, size_t i);
 SAMNA_CONVERT_API int64_t samna_result_warning_stream_offset(const samna_result *result, size_t i);
 SAMNA_CONVERT_API int64_t samna_result_warning_file_offset(const samna_result *result, size_t i);
+SAMNA_CONVERT_API uint64_t samna_result_warnings_dropped(const samna_result *result);
 
 /* ---- Input ------------------------------------------------------------------------------ */
 
@@ -152,6 +214,12 @@ SAMNA_CONVERT_API samna_result *samna_convert(samna_converter *converter, const 
                                               int format, const samna_convert_options *options,
                                               samna_write_fn write, void *user);
 
+/* The same with the options that grow; options null: every default. */
+SAMNA_CONVERT_API samna_result *samna_convert_with(samna_converter *converter,
+                                                   const samna_input *input, int format,
+                                                   const samna_options *options,
+                                                   samna_write_fn write, void *user);
+
 /* ---- Paragraphs ------------------------------------------------------------------------- */
 
 /* Attribute bits of a run, as the converter reads the filter's attribute codes. */
@@ -167,7 +235,8 @@ typedef enum samna_run_kind {
   SAMNA_RUN_TAB = 1,
   SAMNA_RUN_NO_BREAK_SPACE = 2,
   SAMNA_RUN_SOFT_HYPHEN = 3,
-  SAMNA_RUN_PAGE_NUMBER = 4
+  SAMNA_RUN_PAGE_NUMBER = 4,
+  SAMNA_RUN_GAP = 5 /* salvage joined the text across missing data here; no text */
 } samna_run_kind;
 
 typedef struct samna_run {
@@ -210,6 +279,10 @@ typedef int (*samna_paragraph_fn)(void *user, const samna_paragraph *paragraph);
 /* Reads the document and hands each finished paragraph to `paragraph`, inside one read. */
 SAMNA_CONVERT_API samna_result *samna_read(samna_converter *converter, const samna_input *input,
                                            samna_paragraph_fn paragraph, void *user);
+SAMNA_CONVERT_API samna_result *samna_read_with(samna_converter *converter,
+                                                const samna_input *input,
+                                                const samna_options *options,
+                                                samna_paragraph_fn paragraph, void *user);
 
 /* The line width against which the right margin becomes a right indent, in twips. */
 #define SAMNA_LINE_WIDTH_TWIPS 10800
@@ -220,6 +293,12 @@ SAMNA_CONVERT_API samna_result *samna_read(samna_converter *converter, const sam
  * json 0 the human-readable description. The result's confidence and warnings describe it. */
 SAMNA_CONVERT_API samna_result *samna_info(samna_converter *converter, const samna_input *input,
                                            int json, samna_write_fn write, void *user);
+/* The same with options (the stream limit, salvage). An input that cannot be read still gets
+ * its line in JSON: an object with "file" and "error". */
+SAMNA_CONVERT_API samna_result *samna_info_with(samna_converter *converter,
+                                                const samna_input *input, int json,
+                                                const samna_options *options,
+                                                samna_write_fn write, void *user);
 
 /* ---- Migration report ------------------------------------------------------------------- */
 
