@@ -53,7 +53,10 @@ extern "C" samna_result *samna_convert(samna_converter *converter, const samna_i
   const samna_convert_options none{};
   const samna_convert_options &opts = options != nullptr ? *options : none;
   Sink sink(write, user);
-  std::unique_ptr<Renderer> renderer = entry->make(sink, opts);
+  RenderOptions renderOptions;
+  renderOptions.width = opts.width;
+  renderOptions.offsets = opts.offsets != 0;
+  std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions);
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
   if (office != nullptr) office->useProfile(converter->officeProfile);
   DocumentMeta meta{opts.title != nullptr ? opts.title : baseName(file.name), converter->charset->name};

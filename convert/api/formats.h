@@ -11,7 +11,7 @@ struct FormatEntry {
   const char *name;
   const char *extension;
   bool binary;  // bytes that are no text: a zip package, a PDF
-  std::unique_ptr<Renderer> (*make)(Sink &, const samna_convert_options &);
+  std::unique_ptr<Renderer> (*make)(Sink &, const RenderOptions &);
 };
 
 // The entry of a format; null for one the table lacks.

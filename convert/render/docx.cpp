@@ -39,7 +39,7 @@ class DocxRenderer : public OfficeRenderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const samna_convert_options &) {
+std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const RenderOptions &) {
   return std::make_unique<DocxRenderer>(sink);
 }
 

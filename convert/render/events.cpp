@@ -97,7 +97,7 @@ class EventsRenderer : public Renderer, public FilterCalls {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeEventsRenderer(Sink &sink, const samna_convert_options &options) {
+std::unique_ptr<Renderer> makeEventsRenderer(Sink &sink, const RenderOptions &options) {
   return std::make_unique<EventsRenderer>(sink, options.offsets != 0);
 }
 

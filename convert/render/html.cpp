@@ -259,7 +259,7 @@ class HtmlRenderer : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const samna_convert_options &) {
+std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const RenderOptions &) {
   return std::make_unique<HtmlRenderer>(sink);
 }
 

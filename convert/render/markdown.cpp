@@ -207,7 +207,7 @@ class MarkdownRenderer : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const samna_convert_options &) {
+std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const RenderOptions &) {
   return std::make_unique<MarkdownRenderer>(sink);
 }
 

@@ -57,6 +57,6 @@ class OdtRenderer : public OfficeRenderer {
 
 std::unique_ptr<OfficeRenderer> makeOdtPackage(Sink &sink) { return std::make_unique<OdtRenderer>(sink); }
 
-std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const samna_convert_options &) { return makeOdtPackage(sink); }
+std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const RenderOptions &) { return makeOdtPackage(sink); }
 
 }  // namespace samna::convert

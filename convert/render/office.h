@@ -10,9 +10,9 @@
 
 namespace samna::convert {
 
-std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const RenderOptions &options);
 
 // A renderer that packs its output when the document ends, and that can fail then for reasons
 // of its own (a zip library out of memory, another program that fails); the conversion reports

@@ -80,7 +80,7 @@ class PdfRenderer : public OfficeRenderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const samna_convert_options &) {
+std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const RenderOptions &) {
   return std::make_unique<PdfRenderer>(sink);
 }
 

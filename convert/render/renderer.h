@@ -2,6 +2,7 @@
 // filter's calls as they come (a streaming format) or each finished paragraph, then the end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,13 @@ struct DocumentMeta {
   const Cancellation *cancel = nullptr;
 };
 
+// What a format may be asked for besides the document: each renderer reads what applies to it.
+struct RenderOptions {
+  uint32_t width = 0;    // text: wrap at this many columns; 0: a line per paragraph
+  bool offsets = false;  // events: each line begins with the filter's file offset
+  bool layout = false;   // text: the page laid out on the column grid
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -32,10 +40,10 @@ class Renderer {
   virtual FilterCalls *calls() { return nullptr; }
 };
 
-std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const samna_convert_options &options);
-std::unique_ptr<Renderer> makeEventsRenderer(Sink &sink, const samna_convert_options &options);
+std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeMarkdownRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeEventsRenderer(Sink &sink, const RenderOptions &options);
 
 }  // namespace samna::convert

@@ -175,7 +175,7 @@ class RtfRenderer : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const samna_convert_options &) {
+std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const RenderOptions &) {
   return std::make_unique<RtfRenderer>(sink);
 }
 

@@ -90,7 +90,7 @@ class TextRenderer : public Renderer, public CharacterStream {
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const samna_convert_options &options) {
+std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const RenderOptions &options) {
   return std::make_unique<TextRenderer>(sink, options.width);
 }
 

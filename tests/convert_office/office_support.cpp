@@ -15,7 +15,7 @@ int append(void *user, const void *data, size_t size) {
   return 0;
 }
 
-const samna_convert_options kNoOptions{};
+const convert::RenderOptions kNoOptions{};
 
 }  // namespace
 

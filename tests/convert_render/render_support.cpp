@@ -14,7 +14,7 @@ int append(void *user, const void *data, size_t size) {
 }
 
 std::unique_ptr<convert::Renderer> make(Format format, convert::Sink &sink) {
-  const samna_convert_options options{};
+  const convert::RenderOptions options{};
   switch (format) {
     case Format::kText: return convert::makeTextRenderer(sink, options);
     case Format::kMarkdown: return convert::makeMarkdownRenderer(sink, options);
