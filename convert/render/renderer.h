@@ -26,7 +26,7 @@ struct DocumentMeta {
 struct RenderOptions {
   uint32_t width = 0;    // text: wrap at this many columns; 0: a line per paragraph
   bool offsets = false;  // events: each line begins with the filter's file offset
-  bool layout = false;   // text: the page laid out on the column grid
+  int layout = SAMNA_LAYOUT_OFF;  // text: samna_layout
 };
 
 class Renderer {

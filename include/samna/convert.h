@@ -160,8 +160,16 @@ typedef struct samna_options {
   uint64_t max_stream; /* logical bytes read at most: SAMNA_STREAM_DEFAULT, a count, or
                           SAMNA_STREAM_UNLIMITED; a count replaces both default bounds */
   int salvage;         /* samna_salvage */
-  int layout;          /* text: the page laid out on the column grid (indents, tab stops, wrap) */
+  int layout;          /* text: samna_layout */
 } samna_options;
+
+/* Text laid out as the page was: indents, tab stops and line wraps on the column grid. */
+typedef enum samna_layout {
+  SAMNA_LAYOUT_OFF = 0,      /* a line per paragraph (or wrapped at width) */
+  SAMNA_LAYOUT_PLAIN = 1,    /* the page on the column grid, plain text */
+  SAMNA_LAYOUT_TERMINAL = 2  /* the same with bold, italic, underline and super/subscript as
+                                terminal attributes (SGR escape sequences) */
+} samna_layout;
 
 /* Sets `size` and every option to its default. */
 SAMNA_CONVERT_API void samna_options_init(samna_options *options);
