@@ -166,6 +166,10 @@ BlockFile *adoptFileBlock(int fd, const std::string &path) {
   return &block->ops;
 }
 
+int32_t fileBlockOpen(BlockFile **opened, int32_t kind, const void *what, int32_t one) {
+  return openBlock(opened, kind, what, one);
+}
+
 std::string fileBlockPath(const BlockFile *file) {
   const FileBlock *block = asFileBlock(const_cast<BlockFile *>(file));
   return block != nullptr ? block->path : std::string();

@@ -1,9 +1,16 @@
-// Creating a converter: the filter loaded and checked, the charset table built.
+// SPDX-License-Identifier: BSD-2-Clause
+// Creating a converter (the filter loaded and checked, the charset table built), taking it for
+// one call at a time, cancelling and freeing it.
 #include "api/converter.h"
 
 #include <new>
 
 #include "api/result.h"
+
+samna::convert::BlockShelf &samna_converter::shelf() {
+  if (shelf_ == nullptr) shelf_ = std::make_unique<samna::convert::BlockShelf>();
+  return *shelf_;
+}
 
 namespace samna::convert {
 
@@ -13,6 +20,43 @@ samna_result *failedResult(int status, std::string message) {
   result->status = status;
   result->message = std::move(message);
   return result;
+}
+
+ConverterUse::ConverterUse(samna_converter *converter) {
+  if (converter == nullptr) {
+    refusal_ = failedResult(SAMNA_ERROR_ARGUMENT, "no converter");
+    return;
+  }
+  if (converter->status != SAMNA_OK) {
+    refusal_ = failedResult(converter->status, converter->error);
+    return;
+  }
+  {
+    std::lock_guard lock(converter->useMutex);
+    if (converter->busy) {
+      refusal_ = failedResult(SAMNA_ERROR_ARGUMENT,
+                              "the converter is busy with another call: it does one at a time");
+      return;
+    }
+    converter->busy = true;
+    converter->user = std::this_thread::get_id();
+  }
+  converter_ = converter;
+  if (converter->cancel.requested()) {
+    refusal_ = failedResult(SAMNA_ERROR_CANCELLED, samna_status_message(SAMNA_ERROR_CANCELLED));
+  }
+}
+
+ConverterUse::~ConverterUse() {
+  if (converter_ == nullptr) return;
+  bool freeNow = false;
+  {
+    std::lock_guard lock(converter_->useMutex);
+    converter_->busy = false;
+    freeNow = converter_->freeWhenDone;
+    converter_->idle.notify_all();
+  }
+  if (freeNow) delete converter_;
 }
 
 }  // namespace samna::convert
@@ -43,7 +87,32 @@ extern "C" samna_converter *samna_converter_new(const char *filterPath, const ch
   return converter;
 }
 
-extern "C" void samna_converter_free(samna_converter *converter) { delete converter; }
+// Under a running call: the call is cancelled and the converter freed once it has returned,
+// by this thread after waiting, or by the call itself when it is this thread's own.
+extern "C" void samna_converter_free(samna_converter *converter) {
+  if (converter == nullptr) return;
+  {
+    std::unique_lock lock(converter->useMutex);
+    if (converter->busy) {
+      converter->cancel.request();
+      if (converter->user == std::this_thread::get_id()) {
+        converter->freeWhenDone = true;
+        return;
+      }
+      converter->idle.wait(lock, [converter] { return !converter->busy; });
+    }
+  }
+  delete converter;
+}
+
+extern "C" void samna_converter_cancel(samna_converter *converter, int cancelled) {
+  if (converter == nullptr) return;
+  if (cancelled != 0) {
+    converter->cancel.request();
+  } else {
+    converter->cancel.clear();
+  }
+}
 
 extern "C" int samna_converter_status(const samna_converter *converter) {
   return converter != nullptr ? converter->status : SAMNA_ERROR_ARGUMENT;

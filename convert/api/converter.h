@@ -1,10 +1,17 @@
-// The converter behind the opaque samna_converter: the loaded filter and the charset table.
+// SPDX-License-Identifier: BSD-2-Clause
+// The converter behind the opaque samna_converter: the loaded filter, the charset table, what it
+// keeps from one document to the next, and the rule of one call at a time.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "loading/block_shelf.h"
+#include "loading/cancellation.h"
 #include "loading/charset.h"
 #include "loading/filter_library.h"
 #include "loading/private_folder.h"
@@ -17,14 +24,48 @@ struct samna_converter {
   std::optional<samna::convert::Charset> charset;
   samna_filter_identity identity{};
   // LibreOffice's user profile for the formats it makes: made at the first such document, kept
-  // for the next ones, removed with the converter. A converter is used by one thread at a time,
-  // so each parallel worker has a profile of its own.
+  // for the next ones, removed with the converter.
   samna::convert::PrivateFolder officeProfile{"samna-office"};
+  samna::convert::Cancellation cancel;
+
+  // The block shelf the structural walk fills for the filter's read, made at the first
+  // conversion and kept, so that converting file after file maps no memory per file. It belongs
+  // to the converter, which reads one document at a time: a conversion nested in another's
+  // callback uses a converter, and so a shelf, of its own.
+  samna::convert::BlockShelf &shelf();
+
+  // One call at a time (see ConverterUse).
+  std::mutex useMutex;
+  std::condition_variable idle;
+  bool busy = false;
+  std::thread::id user;
+  bool freeWhenDone = false;
+
+ private:
+  std::unique_ptr<samna::convert::BlockShelf> shelf_;
 };
 
 namespace samna::convert {
 
 // A result that failed before anything was read.
 samna_result *failedResult(int status, std::string message);
+
+// The converter taken for one call: refused when it is null or unusable, busy with another call
+// (on another thread, or the caller's own from inside a callback), or cancelled. Given back when
+// the object goes; a converter freed meanwhile is freed then.
+class ConverterUse {
+ public:
+  explicit ConverterUse(samna_converter *converter);
+  ~ConverterUse();
+  ConverterUse(const ConverterUse &) = delete;
+  ConverterUse &operator=(const ConverterUse &) = delete;
+
+  // Null when the call may go on; else the result that refuses it.
+  samna_result *refusal() { return refusal_; }
+
+ private:
+  samna_converter *converter_ = nullptr;  // held, when the call may go on
+  samna_result *refusal_ = nullptr;
+};
 
 }  // namespace samna::convert

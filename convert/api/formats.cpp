@@ -16,7 +16,8 @@ constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_EVENTS, "events", "events", false, makeEventsRenderer},
     {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
     {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
-    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer},
+    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, "soffice",
+     "PDF needs LibreOffice: install libreoffice-writer-nogui (no soffice on PATH)"},
 }};
 
 }  // namespace

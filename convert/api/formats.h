@@ -12,6 +12,8 @@ struct FormatEntry {
   const char *extension;
   bool binary;  // bytes that are no text: a zip package, a PDF
   std::unique_ptr<Renderer> (*make)(Sink &, const RenderOptions &);
+  const char *program = nullptr;         // another program the format needs, looked for on PATH
+  const char *programMissing = nullptr;  // what to say when it is not there
 };
 
 // The entry of a format; null for one the table lacks.

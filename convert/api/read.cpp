@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Handing a document's paragraphs to a caller, as the C interface describes them.
 #include <string>
 #include <vector>
 
+#include "api/options.h"
 #include "api/session.h"
 #include "loading/document_reader.h"
 #include "model/paragraph_builder.h"
@@ -45,6 +47,28 @@ class CParagraph {
   samna_paragraph out_{};
 };
 
+samna_result *readWith(samna_converter *converter, const samna_input *input, const samna_options &options,
+                       samna_paragraph_fn paragraph, void *user) {
+  if (paragraph == nullptr) return failedResult(SAMNA_ERROR_ARGUMENT, "no paragraph callback");
+  Session session(converter, input, options);
+  if (!session.start()) return session.release();
+  samna_result &result = *session.result();
+  CParagraph c;
+  bool stopped = false;
+  ParagraphBuilder builder(*converter->charset, result.warnings, [&](const Paragraph &p) {
+    stopped = paragraph(user, &c.from(p)) != 0;
+    return !stopped;
+  });
+  session.read(builder);
+  session.finish();
+  if (stopped && result.status == SAMNA_OK) {
+    result.fail(SAMNA_ERROR_STOPPED, samna_status_message(SAMNA_ERROR_STOPPED));
+  }
+  result.paragraphs = builder.paragraphs();
+  result.characters = builder.characters();
+  return session.release();
+}
+
 }  // namespace
 }  // namespace samna::convert
 
@@ -52,30 +76,13 @@ using namespace samna::convert;
 
 extern "C" samna_result *samna_read(samna_converter *converter, const samna_input *input,
                                     samna_paragraph_fn paragraph, void *user) {
-  if (paragraph == nullptr) return failedResult(SAMNA_ERROR_ARGUMENT, "no paragraph callback");
-  InputFile file;
-  // The walk starts before the hash is read, so that it stays ahead of the filter's read.
-  std::unique_ptr<samna_result> result = openSession(converter, input, file, false);
-  if (result == nullptr || result->status != SAMNA_OK) return result.release();
-  Assessment assessment(file);
-  if (!hashSession(file, *result)) return result.release();
+  return readWith(converter, input, defaultOptions(), paragraph, user);
+}
 
-  CParagraph c;
-  bool stopped = false;
-  ParagraphBuilder builder(*converter->charset, result->warnings, [&](const Paragraph &p) {
-    stopped = paragraph(user, &c.from(p)) != 0;
-    return !stopped;
-  });
-  const ReadStatus read = readDocument(*converter->filter, assessment.source(), builder);
-  assessment.finish(*result);
-  if (read == ReadStatus::kOutOfMemory) {
-    result->status = SAMNA_ERROR_MEMORY;
-    result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_MEMORY);
-  } else if (stopped) {
-    result->status = SAMNA_ERROR_STOPPED;
-    result->message = file.name + ": " + samna_status_message(SAMNA_ERROR_STOPPED);
-  }
-  result->paragraphs = builder.paragraphs();
-  result->characters = builder.characters();
-  return result.release();
+extern "C" samna_result *samna_read_with(samna_converter *converter, const samna_input *input,
+                                         const samna_options *options, samna_paragraph_fn paragraph,
+                                         void *user) {
+  samna_options resolved;
+  if (!readOptions(options, resolved)) return failedResult(SAMNA_ERROR_ARGUMENT, "options of an unknown size");
+  return readWith(converter, input, resolved, paragraph, user);
 }

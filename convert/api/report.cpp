@@ -1,7 +1,15 @@
-// The lines of a migration report: a first line describing the run, then one JSON object per
-// input, each written whole with its newline.
+// SPDX-License-Identifier: BSD-2-Clause
+// The lines of a migration report: a first line describing the run, one JSON object per entry
+// (an input, or a stale temporary removed), each written whole with its newline, and a closing
+// record. Readers ignore keys they do not know, so new keys keep the schema; a key that changes
+// meaning would raise it.
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "api/converter.h"
@@ -33,6 +41,17 @@ std::string hex(const std::string &bytes) {
   return out;
 }
 
+// A path as the report keeps it: readable, and its bytes beside it when they are not UTF-8.
+void putPath(Json &line, const char *key, const char *path) {
+  if (path == nullptr) {
+    line[key] = nullptr;
+    return;
+  }
+  const std::string p = path;
+  line[key] = p;
+  if (!validUtf8(p)) line[std::string(key) + "_hex"] = hex(p);
+}
+
 Json offsetOrNull(int64_t offset) { return offset >= 0 ? Json(offset) : Json(nullptr); }
 
 Json warningsOf(const samna_result &result) {
@@ -49,6 +68,100 @@ Json warningsOf(const samna_result &result) {
 int writeLine(const Json &line, samna_write_fn write, void *user) {
   const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   return write(user, text.data(), text.size()) == 0 ? SAMNA_OK : SAMNA_ERROR_OUTPUT;
+}
+
+// UTC, ISO 8601, to the second.
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::string workingFolder() {
+  std::string folder(4096, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE || folder.size() > (1u << 20)) return {};
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder;
+}
+
+struct Reason {
+  const char *word;
+  const char *message;
+};
+
+// Every reason a line that is not "converted" may give, with its words for a person.
+constexpr std::array<Reason, 22> kReasons = {{
+    {"not-samna", "not a Samna document"},
+    {"exists", "the output exists already"},
+    {"collision", "another input has this output"},
+    {"duplicate", "the same file as an earlier input, with the same output"},
+    {"not-regular", "not a regular file"},
+    {"symlink", "a symbolic link, not followed"},
+    {"unreadable", "cannot be read"},
+    {"name-too-long", "the output's name is longer than the file system allows"},
+    {"output", "the output cannot be written"},
+    {"is-input", "the output would replace the input itself"},
+    {"damaged", "a damaged document"},
+    {"limit", "reading stopped at the stream limit"},
+    {"strict", "warnings, which fail a file under --strict"},
+    {"external", "a program the format needs is missing or failed"},
+    {"memory", "out of memory"},
+    {"cancelled", "cancelled"},
+    {"interrupted", "the run was interrupted"},
+    {"aborted", "the run ended early: a problem for the whole run"},
+    {"stale-temporary", "a temporary file a run that was killed left behind"},
+    {"filter", "the filter library is missing or does not fit"},
+    {"charset", "unknown or multi-byte charset"},
+    {"failed", "the conversion failed"},
+}};
+
+const char *reasonMessage(const char *word) {
+  if (word == nullptr) return nullptr;
+  for (const Reason &r : kReasons) {
+    if (std::strcmp(r.word, word) == 0) return r.message;
+  }
+  return nullptr;
+}
+
+bool failedResult(const samna_result *result) { return result != nullptr && result->status != SAMNA_OK; }
+
+// The reason and message of a line: what the caller gives, else the result's failure, else
+// the reason's own words.
+void putReason(Json &line, const samna_report_entry &e) {
+  const char *reason = e.reason;
+  if (reason == nullptr && failedResult(e.result)) reason = samna_result_reason(e.result);
+  line["reason"] = reason != nullptr ? Json(reason) : Json(nullptr);
+  if (e.message != nullptr) {
+    line["message"] = e.message;
+  } else if (failedResult(e.result)) {
+    line["message"] = e.result->message;
+  } else if (const char *words = reasonMessage(reason)) {
+    line["message"] = words;
+  } else {
+    line["message"] = nullptr;
+  }
+}
+
+void putCounts(Json &line, const samna_result &result, bool written) {
+  line["confidence"] = result.confidence;
+  line["salvaged"] = result.salvaged;
+  line["bytes_in"] = result.bytesIn;
+  line["sha256_in"] = result.sha256In.empty() ? Json(nullptr) : Json(result.sha256In);
+  // Only an output that is on disk with exactly those bytes is described.
+  if (written) {
+    line["bytes_out"] = result.bytesOut;
+    line["sha256_out"] = result.sha256Out.empty() ? Json(nullptr) : Json(result.sha256Out);
+  }
+  line["paragraphs"] = result.paragraphs;
+  line["characters"] = result.characters;
+  line["warnings"] = warningsOf(result);
+  line["warnings_dropped"] = result.warnings.dropped;
 }
 
 }  // namespace
@@ -76,7 +189,10 @@ extern "C" int samna_report_header(const samna_converter *converter, const char 
                  {"build_date", id.build_date},
                  {"build_time", id.build_time}}},
                {"charset", id.charset},
-               {"options", options}};
+               {"options", options},
+               {"started", utcNow()}};
+  const std::string folder = workingFolder();
+  putPath(line, "cwd", folder.c_str());
   return writeLine(line, write, user);
 }
 
@@ -100,5 +216,54 @@ extern "C" int samna_report_line(const char *path, const char *statusWord, const
     line["characters"] = result->characters;
     line["warnings"] = warningsOf(*result);
   }
+  return writeLine(line, write, user);
+}
+
+extern "C" void samna_report_entry_init(samna_report_entry *entry) {
+  if (entry == nullptr) return;
+  *entry = samna_report_entry{};
+  entry->size = sizeof *entry;
+}
+
+extern "C" int samna_report_entry_write(const samna_report_entry *given, samna_write_fn write, void *user) {
+  if (given == nullptr || write == nullptr || given->size < offsetof(samna_report_entry, path) + sizeof(char *)) {
+    return SAMNA_ERROR_ARGUMENT;
+  }
+  samna_report_entry e;
+  samna_report_entry_init(&e);
+  std::memcpy(&e, given, given->size < sizeof e ? given->size : sizeof e);
+  if (e.path == nullptr || e.status == nullptr) return SAMNA_ERROR_ARGUMENT;
+  Json line = {{"schema", kReportSchema}, {"record", e.record != nullptr ? e.record : "file"}};
+  putPath(line, "path", e.path);
+  line["status"] = e.status;
+  putReason(line, e);
+  putPath(line, "output", e.output);
+  if (e.result != nullptr) putCounts(line, *e.result, e.output_written != 0 && e.output != nullptr);
+  return writeLine(line, write, user);
+}
+
+extern "C" const char *samna_report_reason(size_t i) { return i < kReasons.size() ? kReasons[i].word : nullptr; }
+
+extern "C" const char *samna_report_reason_message(const char *reason) { return reasonMessage(reason); }
+
+extern "C" void samna_report_summary_init(samna_report_summary *summary) {
+  if (summary == nullptr) return;
+  *summary = samna_report_summary{};
+  summary->size = sizeof *summary;
+}
+
+extern "C" int samna_report_summary_write(const samna_report_summary *given, samna_write_fn write, void *user) {
+  if (given == nullptr || write == nullptr || given->size < sizeof(size_t)) return SAMNA_ERROR_ARGUMENT;
+  samna_report_summary s;
+  samna_report_summary_init(&s);
+  std::memcpy(&s, given, given->size < sizeof s ? given->size : sizeof s);
+  Json counts = {{"converted", s.converted}, {"warnings", s.warnings}, {"skipped", s.skipped},
+                 {"failed", s.failed},       {"planned", s.planned},   {"removed", s.removed}};
+  Json line = {{"schema", kReportSchema},
+               {"record", "end"},
+               {"counts", counts},
+               {"interrupted", s.interrupted != 0},
+               {"finished", utcNow()},
+               {"elapsed_seconds", s.elapsed_seconds}};
   return writeLine(line, write, user);
 }

@@ -9,7 +9,38 @@ const samna::convert::Warning *warningAt(const samna_result *r, size_t i) {
 
 }  // namespace
 
+namespace samna::convert {
+
+const char *statusReason(int status) {
+  switch (status) {
+    case SAMNA_OK: return nullptr;
+    case SAMNA_ERROR_ARGUMENT: return "argument";
+    case SAMNA_ERROR_CHARSET: return "charset";
+    case SAMNA_ERROR_FILTER_MISSING:
+    case SAMNA_ERROR_FILTER_MISFIT: return "filter";
+    case SAMNA_ERROR_INPUT: return "unreadable";
+    case SAMNA_ERROR_NOT_SAMNA: return "not-samna";
+    case SAMNA_ERROR_DAMAGED: return "damaged";
+    case SAMNA_ERROR_OUTPUT: return "output";
+    case SAMNA_ERROR_MEMORY: return "memory";
+    case SAMNA_ERROR_STOPPED: return "stopped";
+    case SAMNA_ERROR_EXTERNAL: return "external";
+    case SAMNA_ERROR_CANCELLED: return "cancelled";
+    default: return "failed";
+  }
+}
+
+}  // namespace samna::convert
+
 extern "C" {
+
+const char *samna_result_reason(const samna_result *r) {
+  if (r == nullptr) return "memory";
+  if (r->status == SAMNA_OK) return nullptr;
+  return !r->reason.empty() ? r->reason.c_str() : samna::convert::statusReason(r->status);
+}
+int samna_result_salvaged(const samna_result *r) { return r != nullptr && r->salvaged ? 1 : 0; }
+uint64_t samna_result_warnings_dropped(const samna_result *r) { return r != nullptr ? r->warnings.dropped : 0; }
 
 void samna_result_free(samna_result *result) { delete result; }
 int samna_result_status(const samna_result *r) { return r != nullptr ? r->status : SAMNA_ERROR_MEMORY; }

@@ -39,6 +39,7 @@ struct Warnings {
 struct samna_result {
   int status = SAMNA_OK;
   std::string message;  // empty when the status is SAMNA_OK
+  std::string reason;   // the report's word for a failure; empty: the status's own
   std::string name;     // the input's name for messages
   uint64_t paragraphs = 0;
   uint64_t characters = 0;
@@ -47,5 +48,20 @@ struct samna_result {
   std::string sha256In;
   std::string sha256Out;
   std::string confidence = "no";
+  bool salvaged = false;
   samna::convert::Warnings warnings;
+
+  // Fails the call with `status`, its message after the input's name, and a reason word.
+  void fail(int failed, const std::string &detail, const char *why = nullptr) {
+    status = failed;
+    message = name.empty() ? detail : name + ": " + detail;
+    reason = why != nullptr ? why : "";
+  }
 };
+
+namespace samna::convert {
+
+// The report's word for a failed status: "memory", "output", "external", "cancelled", ...
+const char *statusReason(int status);
+
+}  // namespace samna::convert

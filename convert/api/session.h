@@ -1,5 +1,8 @@
-// What every entry that reads a document does first: check the converter, open the input, fill
-// the result's counts and hashes, and judge whether the file is a Samna document.
+// SPDX-License-Identifier: BSD-2-Clause
+// One document read through the filter, as every entry that reads one does it: the converter
+// taken, the input opened and measured, the stream limit worked out from its index, the core's
+// own walk of the file on a thread beside the filter's read, the guard under the read, and what
+// they found put together in the result.
 #pragma once
 
 #include <memory>
@@ -9,46 +12,69 @@
 #include "api/result.h"
 #include "info/info.h"
 #include "loading/block_shelf.h"
+#include "loading/document_reader.h"
 #include "loading/input_file.h"
+#include "loading/read_guard.h"
 
 namespace samna::convert {
 
-// Opens the input for `converter`; on failure the result carries the status and message.
-// Without `hash`, hashSession() reads the input for its hash and size afterwards.
-std::unique_ptr<samna_result> openSession(const samna_converter *converter, const samna_input *input,
-                                          InputFile &file, bool hash = true);
-// The input's hash and size into the result; false, with the result's status and message set,
-// when the input cannot be read.
-bool hashSession(InputFile &file, samna_result &result);
-
-// Walks the file's structure: sets the result's confidence, and adds what is damaged or unusual
-// to its warnings (a file that is not a Samna document gets one warning saying so). Leaves the
-// file at its start.
-void assess(InputFile &file, samna_result &result);
-
-// The same walk on a thread of its own, over a reader of its own, while the filter reads the
-// file; finish() joins it and puts its confidence and warnings into the result ahead of the
-// warnings the read has added. Where no thread can be had, finish() walks the file itself.
+// The structural walk on a thread of its own, over a reader of its own, while the filter reads
+// the file; finish() joins it. Where no thread can be had, finish() walks the file itself.
 class Assessment {
  public:
-  explicit Assessment(InputFile &file);
+  Assessment(InputFile &file, BlockShelf &shelf, const info::StreamLimit &limit);
   ~Assessment();
   Assessment(const Assessment &) = delete;
   Assessment &operator=(const Assessment &) = delete;
 
   // What the filter reads the file through: the walk's shelf where there is one.
   BlockFile *source() { return shelfFile_ != nullptr ? shelfFile_->file() : file_.file; }
-  void finish(samna_result &result);
+  // Joins the walk; its report is then complete.
+  const InfoReport &finish();
 
  private:
   void closeOwn();
 
   InputFile &file_;
+  info::StreamLimit limit_;
   BlockFile *own_;
-  BlockShelf *shelf_ = nullptr;  // the calling thread's
+  BlockShelf *shelf_ = nullptr;
   std::unique_ptr<ShelfFile> shelfFile_;
   InfoReport report_;
   std::thread walker_;
+  bool finished_ = false;
+};
+
+class Session {
+ public:
+  Session(samna_converter *converter, const samna_input *input, const samna_options &options);
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+
+  // Takes the converter, opens the input, starts the walk and hashes the input; false when the
+  // call cannot go on (the result, if any, says why).
+  bool start();
+  samna_result *result() { return result_.get(); }
+  samna_result *release() { return result_.release(); }
+  samna_converter &converter() { return *converter_; }
+  const InputFile &input() const { return file_; }
+  const samna_options &options() const { return options_; }
+
+  // The filter's read into `calls`; out of memory fails the result.
+  void read(FilterCalls &calls);
+  // Joins the walk, puts its confidence and findings into the result ahead of the read's
+  // warnings, and fails the result of a cancelled read.
+  const InfoReport &finish();
+
+ private:
+  samna_converter *converter_;
+  ConverterUse use_;
+  samna_options options_;
+  InputFile file_;
+  std::unique_ptr<samna_result> result_;
+  info::StreamLimit limit_;
+  std::unique_ptr<Assessment> assessment_;
+  std::unique_ptr<ReadGuard> guard_;
 };
 
 }  // namespace samna::convert

@@ -18,6 +18,7 @@ constexpr std::array<const char *, SAMNA_STATUS_COUNT> kMessages = {
     "out of memory",
     "stopped by the caller",
     "external program failed",
+    "cancelled",
 };
 
 }  // namespace

@@ -93,6 +93,7 @@ class BlockWalk {
 
   uint64_t offset() const { return offset_; }          // logical offset of the next byte
   uint64_t fileOffset() const { return position_; }    // file offset of the next byte
+  uint64_t fileSize() const { return bytes_.size(); }
   bool ended() const { return ended_; }
   bool limited() const { return limited_; }  // ended at the limit, not at the end of the file
   int16_t page() const { return page_; }

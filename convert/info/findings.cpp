@@ -16,19 +16,19 @@ Warning describe(Tally tally, uint32_t key, uint64_t n, Where where) {
     case Tally::kSkippedType:
       return {kNote,
               times(n, "record", "records") + " of type " + std::to_string(key) +
-                  ", a type the reader skips",
+                  ", which hold no text the reader knows and are skipped",
               where.stream, where.file};
     case Tally::kRepeatedBlock:
       return {kNote,
-              "data block " + std::to_string(key) + " is listed " + times(n + 1, "time", "times") +
-                  "; the stream reads it each time",
+              "block " + std::to_string(key) + " is listed " + times(n + 1, "time", "times") +
+                  " in the index (data block listed again); the document reads it each time",
               where.stream, where.file};
     case Tally::kLineBeforeBody:
       break;
   }
   return {kDamage,
-          times(n, "text line record", "text line records") +
-              " before the body start, skipped by the reader",
+          times(n, "line of text", "lines of text") +
+              " (text line records) before the start of the body, skipped by the reader",
           where.stream, where.file};
 }
 
@@ -56,6 +56,11 @@ void Findings::conclude(std::string message, Where where) {
   damaged_ = true;
   last_.items.clear();
   last_.add(kDamage, std::move(message), where.stream, where.file);
+}
+
+void Findings::stopped(std::string message, Where where) {
+  last_.items.clear();
+  last_.add(kLimit, std::move(message), where.stream, where.file);
 }
 
 Warnings Findings::finish() const {

@@ -26,6 +26,7 @@ namespace samna::convert::info {
 
 inline constexpr const char *kDamage = "damage";
 inline constexpr const char *kNote = "note";
+inline constexpr const char *kLimit = "limit";
 
 struct Where {
   int64_t stream = -1;  // -1: the stream never reaches it
@@ -47,6 +48,8 @@ class Findings {
   void count(Tally tally, uint32_t key, Where where);
   // How the stream ended, when not at an end record: kept whatever else is dropped.
   void conclude(std::string message, Where where);
+  // The walk stopped at the stream limit: kind "limit", no damage; kept like a conclusion.
+  void stopped(std::string message, Where where);
 
   bool anyDamage() const { return damaged_; }
 

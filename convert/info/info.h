@@ -2,12 +2,14 @@
 // wrong with it. The core's own walk of the file; it never calls the filter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "api/result.h"
 #include "info/block_walk.h"
 #include "info/record_walk.h"
+#include "info/stream_limit.h"
 #include "model/paragraph.h"
 #include "render/sink.h"
 #include "samna/samna.h"
@@ -46,17 +48,30 @@ struct InfoReport {
   uint64_t dataBlocks = 0;   // their used entries
   info::StreamContents contents;
   Attrs attributes = 0;      // SAMNA_ATTR_* of the attributes switched on somewhere
-  Warnings findings;         // kinds "damage" and "note", in stream order
+  Warnings findings;         // kinds "damage", "note" and "limit", in stream order
+  bool limited = false;      // the walk stopped at the stream limit
+  std::array<uint8_t, 8> head{};  // the file's first bytes, to say what it begins with
+  size_t headSize = 0;
+  // What the filter's read delivers, counted by the converter: set by a caller that read the
+  // document too (info does), else left at 0.
+  uint64_t paragraphs = 0;
+  uint64_t characters = 0;
 };
 
 // Walks the file's block chain and its record stream. Memory stays bounded whatever the file,
-// time is linear in the stream, which stops at the end of the file or after kStreamLimit bytes.
-// With a `shelf`, the blocks the walk jumps to go on it for the filter's read beside it.
-InfoReport inspect(BlockFile *file, uint64_t fileSize, BlockShelf *shelf = nullptr);
+// time is linear in the stream, which stops at the end of the file or at `limit`. With a
+// `shelf`, the blocks the walk jumps to go on it for the filter's read beside it.
+InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit,
+                   BlockShelf *shelf = nullptr);
+// The same under the default limit, worked out from the file's index.
+InfoReport inspect(BlockFile *file, uint64_t fileSize);
 
 // One JSON object on one line, then "\n"; keys in a fixed order.
 void writeInfoJson(const InfoReport &report, std::string_view name, Sink &out);
-// The same for a person: a few aligned lines.
+// The same for a person: a few aligned lines; for a file that is no Samna document, which check
+// said so, and nothing else.
 void writeInfoText(const InfoReport &report, std::string_view name, Sink &out);
+// The JSON line of an input that could not be read: its name, the message and the reason word.
+void writeInfoError(std::string_view name, std::string_view message, const char *reason, Sink &out);
 
 }  // namespace samna::convert

@@ -1,7 +1,8 @@
 // info as JSON. The keys and their order, for scripts that read it:
 //
-//   schema        1
-//   file          the name given
+//   schema        2
+//   file          the name given; file_hex beside it, the name's bytes in hex, when they are
+//                 not UTF-8
 //   mime          "application/x-samna", or null when the confidence is "no"
 //   confidence    "yes", "probably" or "no"
 //   checks        {signature, data_inside, entries_inside, marker_at_start, records_parse}:
@@ -14,8 +15,9 @@
 //                 (254), "end" (255), any other type by its number; only types that occur
 //   rulers        {records, entries}
 //   text_lines    {total, text, pairs}: text lines read after the body start, by variant
-//   paragraphs    code 17 in text lines
-//   characters    every other code in text lines
+//   paragraphs    paragraphs a conversion delivers
+//   characters    characters a conversion delivers (the report's and Python's count)
+//   text_codes    codes other than paragraph ends in the text lines the walk reads
 //   attributes    names of the attributes switched on somewhere, in the meaning table's order
 //   body_start    true or false
 //   end_record    true or false
@@ -23,7 +25,11 @@
 //   damage        [{message, stream_offset, file_offset}], in stream order; an offset the
 //                 stream never reaches is null
 //   notes         the same for what is allowed but unusual
+//   limit         {message, stream_offset, file_offset} when reading stopped at the stream
+//                 limit, else null
 //   dropped       findings beyond the first 1000, counted and not listed
+//
+// An input that cannot be read has a line of its own: {schema, file, [file_hex,] error, reason}.
 #include <nlohmann/json.hpp>
 
 #include "info/info.h"
@@ -64,6 +70,46 @@ Json attributes(Attrs bits) {
   return out;
 }
 
+Json limitOf(const Warnings &all) {
+  for (const Warning &w : all.items) {
+    if (w.kind == info::kLimit) {
+      return {{"message", w.message}, {"stream_offset", offset(w.streamOffset)}, {"file_offset", offset(w.fileOffset)}};
+    }
+  }
+  return nullptr;
+}
+
+constexpr int kInfoSchema = 2;
+
+bool validUtf8(std::string_view s) {
+  try {
+    (void)Json(std::string(s)).dump();
+    return true;
+  } catch (const Json::exception &) {
+    return false;
+  }
+}
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  return out;
+}
+
+void putName(Json &j, std::string_view name) {
+  j["file"] = std::string(name);
+  if (!validUtf8(name)) j["file_hex"] = hex(name);
+}
+
+void putLine(const Json &j, Sink &out) {
+  out.put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+  out.put('\n');
+}
+
 Json checks(const InfoChecks &c) {
   return {{"signature", c.signature},
           {"data_inside", c.dataInside},
@@ -78,8 +124,8 @@ void writeInfoJson(const InfoReport &report, std::string_view name, Sink &out) {
   const info::StreamContents &c = report.contents;
   const std::string_view mime = mimeType(report.confidence);
   Json j;
-  j["schema"] = 1;
-  j["file"] = std::string(name);
+  j["schema"] = kInfoSchema;
+  putName(j, name);
   j["mime"] = mime.empty() ? Json(nullptr) : Json(mime);
   j["confidence"] = confidenceWord(report.confidence);
   j["checks"] = checks(report.checks);
@@ -90,17 +136,27 @@ void writeInfoJson(const InfoReport &report, std::string_view name, Sink &out) {
   j["records"] = records(c);
   j["rulers"] = {{"records", c.rulerRecords}, {"entries", c.rulerEntries}};
   j["text_lines"] = {{"total", c.textLines + c.pairsLines}, {"text", c.textLines}, {"pairs", c.pairsLines}};
-  j["paragraphs"] = c.paragraphs;
-  j["characters"] = c.characters;
+  j["paragraphs"] = report.paragraphs;
+  j["characters"] = report.characters;
+  j["text_codes"] = c.textCodes;
   j["attributes"] = attributes(report.attributes);
   j["body_start"] = c.bodyStart;
   j["end_record"] = c.endRecord;
   j["stray_bytes"] = c.strayBytes;
   j["damage"] = findings(report.findings, "damage");
   j["notes"] = findings(report.findings, "note");
+  j["limit"] = limitOf(report.findings);
   j["dropped"] = report.findings.dropped;
-  out.put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
-  out.put('\n');
+  putLine(j, out);
+}
+
+void writeInfoError(std::string_view name, std::string_view message, const char *reason, Sink &out) {
+  Json j;
+  j["schema"] = kInfoSchema;
+  putName(j, name);
+  j["error"] = std::string(message);
+  j["reason"] = reason != nullptr ? Json(reason) : Json(nullptr);
+  putLine(j, out);
 }
 
 }  // namespace samna::convert

@@ -3,6 +3,7 @@
 
 #include "info/info.h"
 #include "info/record_names.h"
+#include "report/printable.h"
 #include "model/meaning.h"
 
 namespace samna::convert {
@@ -47,6 +48,38 @@ std::string confidenceLine(Confidence confidence) {
          (mime.empty() ? " (not a Samna document)" : " (" + std::string(mime) + ")");
 }
 
+std::string hexBytes(const InfoReport &report) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out, shown;
+  for (size_t i = 0; i < report.headSize; ++i) {
+    const uint8_t b = report.head[i];
+    if (i > 0) out += ' ';
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+    shown += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+  }
+  return out + " (\"" + shown + "\")";
+}
+
+// Which check rated the file no Samna document, in words.
+std::string whyNot(const InfoReport &report) {
+  const InfoChecks &c = report.checks;
+  if (report.size < info::kBlockSize) {
+    return "the file is " + counted(report.size, "byte", "bytes") +
+           " long, shorter than the 512 bytes of the smallest Samna document";
+  }
+  if (!c.signature) {
+    return "it does not begin with the bytes 1A 53 that begin every Samna document; it begins with " +
+           hexBytes(report);
+  }
+  if (!c.dataInside) {
+    return "its first block lists no block of text that lies inside the file (IndexPage 0 names no data "
+           "block that begins inside the file)";
+  }
+  return "its text does not begin with a record, as a document's does (no record marker F5 where the "
+         "document's data begins)";
+}
+
 void findingLines(Sink &out, const Warnings &all, std::string_view kind, const char *label) {
   uint64_t n = 0;
   for (const Warning &w : all.items) n += w.kind == kind ? 1 : 0;
@@ -66,8 +99,10 @@ void findingLines(Sink &out, const Warnings &all, std::string_view kind, const c
 
 void writeInfoText(const InfoReport &report, std::string_view name, Sink &out) {
   const info::StreamContents &c = report.contents;
-  line(out, "file", name);
+  line(out, "file", printable(name));
   line(out, "confidence", confidenceLine(report.confidence));
+  // What describes a document says nothing of a file of another kind.
+  if (report.confidence == Confidence::kNo) return line(out, "why", whyNot(report));
   line(out, "size", counted(report.size, "byte", "bytes") + ", " +
                         counted(report.indexPages, "IndexPage", "IndexPages") + ", " +
                         counted(report.dataBlocks, "data block", "data blocks"));
@@ -78,11 +113,14 @@ void writeInfoText(const InfoReport &report, std::string_view name, Sink &out) {
                           counted(c.rulerEntries, "entry", "entries"));
   line(out, "text lines", std::to_string(c.textLines + c.pairsLines) + ": " +
                               std::to_string(c.textLines) + " text, " + std::to_string(c.pairsLines) + " pairs");
-  line(out, "paragraphs", std::to_string(c.paragraphs));
-  line(out, "characters", std::to_string(c.characters));
+  line(out, "paragraphs", std::to_string(report.paragraphs));
+  line(out, "characters", std::to_string(report.characters));
   line(out, "attributes", attributeList(report.attributes));
   findingLines(out, report.findings, "damage", "damage");
   findingLines(out, report.findings, "note", "notes");
+  for (const Warning &w : report.findings.items) {
+    if (w.kind == info::kLimit) line(out, "limit", w.message);
+  }
   if (report.findings.dropped != 0) {
     line(out, "more", counted(report.findings.dropped, "finding", "findings") + " not listed");
   }

@@ -13,9 +13,20 @@ Confidence judge(const InfoChecks &c, uint64_t size) {
   return c.entriesInside && c.recordsParse ? Confidence::kYes : Confidence::kProbably;
 }
 
-bool hasSignature(BlockFile *file, uint64_t size) {
+// The file's first bytes, as many as the report keeps.
+void readHead(BlockFile *file, uint64_t size, InfoReport &report) {
   info::FileBytes bytes(file, size);
-  return bytes.at(0) == info::kSignature[0] && bytes.at(1) == info::kSignature[1];
+  report.headSize = 0;
+  for (size_t i = 0; i < report.head.size(); ++i) {
+    const int32_t b = bytes.at(i);
+    if (b < 0) break;
+    report.head[i] = static_cast<uint8_t>(b);
+    report.headSize = i + 1;
+  }
+}
+
+bool hasSignature(const InfoReport &report) {
+  return report.headSize >= 2 && report.head[0] == info::kSignature[0] && report.head[1] == info::kSignature[1];
 }
 
 Attrs attributesOf(uint8_t attributeBits) {
@@ -27,6 +38,11 @@ Attrs attributesOf(uint8_t attributeBits) {
 }
 
 }  // namespace
+
+InfoReport inspect(BlockFile *file, uint64_t fileSize) {
+  const info::StreamLimit limit = info::streamLimit(SAMNA_STREAM_DEFAULT, info::measureChain(file, fileSize));
+  return inspect(file, fileSize, limit);
+}
 
 std::string_view confidenceWord(Confidence confidence) {
   switch (confidence) {
@@ -44,13 +60,14 @@ std::string_view mimeType(Confidence confidence) {
   return confidence == Confidence::kNo ? std::string_view() : "application/x-samna";
 }
 
-InfoReport inspect(BlockFile *file, uint64_t fileSize, BlockShelf *shelf) {
+InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit, BlockShelf *shelf) {
   InfoReport report;
   report.size = fileSize;
   info::Findings findings;
   info::ChainCheck chain(fileSize, findings);
-  info::BlockWalk walk(file, fileSize, &chain, info::kStreamLimit, shelf);
-  info::RecordWalk(walk, findings, report.contents).run();
+  info::BlockWalk walk(file, fileSize, &chain, limit.bytes, shelf);
+  info::RecordWalk(walk, findings, report.contents, limit.message()).run();
+  report.limited = walk.limited();
   chain.recordsEndAt(report.contents.streamBytes);
   walk.finish();
 
@@ -58,7 +75,8 @@ InfoReport inspect(BlockFile *file, uint64_t fileSize, BlockShelf *shelf) {
   report.dataBlocks = chain.dataBlocks();
   report.attributes = attributesOf(report.contents.attributeBits);
   InfoChecks &c = report.checks;
-  c.signature = hasSignature(file, fileSize);
+  readHead(file, fileSize, report);
+  c.signature = hasSignature(report);
   c.entriesInside = chain.firstPageWhole();
   c.dataInside = chain.firstPageReachesData();
   c.markerAtStart = report.contents.markerAtStart;

@@ -97,7 +97,7 @@ void RecordWalk::codes(uint32_t n) {
       uint64_t breaks = 0;
       for (const uint8_t code : bytes) breaks += code == kParagraphCode ? 1 : 0;
       out_.paragraphs += breaks;
-      out_.characters += bytes.size() - breaks;
+      out_.textCodes += bytes.size() - breaks;
     });
     if (taken == 0) return;
     n -= taken;
@@ -117,7 +117,7 @@ void RecordWalk::pairs(uint32_t n) {
         } else if (b == kParagraphCode) {
           ++out_.paragraphs;
         } else {
-          ++out_.characters;
+          ++out_.textCodes;
         }
         attributeNext = !attributeNext;
       }
@@ -132,7 +132,7 @@ void RecordWalk::character(int32_t code) {
   if (code == kParagraphCode) {
     ++out_.paragraphs;
   } else {
-    ++out_.characters;
+    ++out_.textCodes;
   }
 }
 

@@ -15,6 +15,15 @@ Where RecordWalk::here() const {
   return {static_cast<int64_t>(walk_.offset()), static_cast<int64_t>(walk_.fileOffset())};
 }
 
+// Where the data ended: the last byte read, inside the file.
+Where RecordWalk::lastByte() const {
+  Where at = here();
+  const auto size = static_cast<int64_t>(walk_.fileSize());
+  if (at.file >= size) at.file = size - 1;
+  if (at.stream > 0 && walk_.ended()) at.stream -= 1;
+  return at;
+}
+
 void RecordWalk::run() {
   bool first = true;
   for (;;) {
@@ -50,12 +59,11 @@ void RecordWalk::finish() {
   out_.streamBytes = walk_.offset();
   if (out_.endRecord) return;
   if (walk_.limited()) {
-    findings_.conclude("the stream runs on past " + std::to_string(walk_.offset()) +
-                           " bytes, more than a chain that lists each block once can give; "
-                           "read no further",
-                       here());
+    findings_.stopped(limitMessage_.empty() ? "reading stopped at the stream limit" : limitMessage_, here());
   } else {
-    findings_.conclude("the data ends without an end record", here());
+    findings_.conclude("the document's data ends without its end record (the text may go on in data "
+                       "that is missing)",
+                       lastByte());
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "info/block_walk.h"
 #include "info/findings.h"
@@ -19,7 +21,7 @@ struct StreamContents {
   uint64_t textLines = 0;     // text lines in the text variant (codes, then attribute runs)
   uint64_t pairsLines = 0;    // text lines in the pairs variant
   uint64_t paragraphs = 0;    // code 17 in text lines
-  uint64_t characters = 0;    // every other code in text lines
+  uint64_t textCodes = 0;     // every other code in text lines
   uint8_t attributeBits = 0;  // the attribute byte bits that switch an attribute on somewhere
   uint64_t strayBytes = 0;
   uint64_t streamBytes = 0;   // logical bytes taken, up to the end record or the end of data
@@ -30,8 +32,9 @@ struct StreamContents {
 
 class RecordWalk {
  public:
-  RecordWalk(BlockWalk &walk, Findings &findings, StreamContents &contents)
-      : walk_(walk), findings_(findings), out_(contents) {}
+  // `limitMessage`: what to say when the walk stops at its limit.
+  RecordWalk(BlockWalk &walk, Findings &findings, StreamContents &contents, std::string limitMessage = {})
+      : walk_(walk), findings_(findings), out_(contents), limitMessage_(std::move(limitMessage)) {}
 
   // Walks to the end record or the end of the data.
   void run();
@@ -40,6 +43,7 @@ class RecordWalk {
   int32_t byte() { return walk_.next(); }
   int32_t word();
   Where here() const;
+  Where lastByte() const;
 
   bool record(Where at);  // false when the stream ends with it
   void lengthRecord(int32_t type, Where at);
@@ -68,6 +72,7 @@ class RecordWalk {
   StreamContents &out_;
   Where strayStart_;
   uint64_t strayCount_ = 0;
+  std::string limitMessage_;
 };
 
 }  // namespace samna::convert::info

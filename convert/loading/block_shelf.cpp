@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loading/block_shelf.h"
+
+#include "loading/layered_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +89,7 @@ namespace {
 
 struct View {
   BlockFile ops;
+  const void *tag;
   BlockFile *inner;
   BlockShelf *shelf;
 };
@@ -105,53 +109,11 @@ int32_t shelfRead(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got)
   return inner->read(inner, buffer, wanted, got);
 }
 
-int32_t shelfSeek(BlockFile *file, uint32_t whence, int32_t offset) {
-  BlockFile *inner = viewOf(file).inner;
-  return inner->seek != nullptr ? inner->seek(inner, whence, offset) : -1;
-}
-
-int32_t shelfTell(BlockFile *file, uint32_t *position) {
-  BlockFile *inner = viewOf(file).inner;
-  return inner->tell != nullptr ? inner->tell(inner, position) : -1;
-}
-
-// The shelf does not own the file it reads through.
-int32_t shelfClose(BlockFile *) { return 0; }
-
-using OpenRoutine = int32_t (*)(BlockFile **, int32_t, const void *, int32_t);
-
-// An open names no file it is made through: the inner file's routine, the same for every file
-// of the host, is kept here.
-std::atomic<OpenRoutine> innerOpen{nullptr};
-
-// A related open names the file it is related to: the inner one stands in for the shelf's.
-int32_t shelfOpen(BlockFile **opened, int32_t kind, const void *what, int32_t one) {
-  if (kind == VW_OPEN_RELATED && what != nullptr) {
-    const auto *request = static_cast<const RelatedSpec *>(what);
-    if (request->related != nullptr && request->related->close == shelfClose) {
-      BlockFile *inner = viewOf(request->related).inner;
-      if (inner->open == nullptr) return -1;
-      RelatedSpec named = *request;
-      named.related = inner;
-      return inner->open(opened, kind, &named, one);
-    }
-  }
-  const OpenRoutine open = innerOpen.load(std::memory_order_relaxed);
-  return open != nullptr ? open(opened, kind, what, one) : -1;
-}
-
 }  // namespace
 
-ShelfFile::ShelfFile(BlockFile *inner, BlockShelf &shelf) : self_{{}, inner, &shelf} {
+ShelfFile::ShelfFile(BlockFile *inner, BlockShelf &shelf) : self_{layeredOps(inner), layerTag(), inner, &shelf} {
   static_assert(sizeof(View) == sizeof(Self));
-  self_.ops.close = shelfClose;
   self_.ops.read = inner->read != nullptr ? shelfRead : nullptr;
-  self_.ops.seek = shelfSeek;
-  self_.ops.tell = shelfTell;
-  if (inner->open != nullptr) {
-    innerOpen.store(inner->open, std::memory_order_relaxed);
-    self_.ops.open = shelfOpen;
-  }
 }
 
 }  // namespace samna::convert

@@ -66,8 +66,8 @@ class BlockShelf {
 };
 
 // A BlockFile that reads through `shelf` where it can and through `inner` otherwise; seeks, tells
-// and related opens go to `inner` (a related open names `inner` as the file it is related to).
-// Lives as long as the object; does not own `inner`.
+// and opens go to `inner` as for every layer of the core's (loading/layered_file.h). Lives as
+// long as the object; does not own `inner`.
 class ShelfFile {
  public:
   ShelfFile(BlockFile *inner, BlockShelf &shelf);
@@ -76,6 +76,7 @@ class ShelfFile {
  private:
   struct Self {
     BlockFile ops;  // first, so that a BlockFile pointer is a Self pointer
+    const void *tag;
     BlockFile *inner;
     BlockShelf *shelf;
   };

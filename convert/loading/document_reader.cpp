@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loading/document_reader.h"
+
+#include <algorithm>
 
 namespace samna::convert {
 namespace {
@@ -70,14 +73,28 @@ void install(const FilterLibrary &filter, SamProc *context, FilterCalls &calls) 
   set(SO_SECTION, asRoutine(&onSection), context);
 }
 
+// The filter's character buffer tells the position of the next byte; once the data has ended it
+// counts on with every byte asked for, so the last byte taken is kept inside the file.
 class CharFilePosition : public ReadPosition {
  public:
-  CharFilePosition(const FilterLibrary &filter, CharFile *file) : filter_(filter), file_(file) {}
+  CharFilePosition(const FilterLibrary &filter, CharFile *file, const ReadSource &source)
+      : filter_(filter), file_(file), source_(source) {}
   uint32_t fileOffset() const override { return filter_.charTell(file_); }
+  int64_t lastByteOffset() const override {
+    const uint64_t next = filter_.charTell(file_);
+    if (next == 0 || source_.size == 0) return -1;
+    return static_cast<int64_t>(std::min<uint64_t>(next, source_.size) - 1);
+  }
+  int64_t streamOffset() const override {
+    if (source_.guard == nullptr) return -1;
+    const uint64_t at = source_.guard->streamOffset();
+    return at > 0 ? static_cast<int64_t>(at - 1) : 0;
+  }
 
  private:
   const FilterLibrary &filter_;
   CharFile *file_;
+  const ReadSource &source_;
 };
 
 // The FileInfo record, with room to spare beyond the ten bytes the filter writes.
@@ -88,16 +105,18 @@ struct HostFileInfo {
 
 }  // namespace
 
-ReadStatus readDocument(const FilterLibrary &filter, BlockFile *file, FilterCalls &calls) {
+ReadStatus readDocument(const FilterLibrary &filter, const ReadSource &source, FilterCalls &calls) {
   SamProc *context = filter.routine<VwAllocProcRtn>(VW_RTN_ALLOC_PROC)();
   if (context == nullptr) return ReadStatus::kOutOfMemory;
+  BlockFile *file = source.guard != nullptr ? source.guard->file() : source.file;
   CharFile *charFile = nullptr;
   filter.routine<VwLocalUpRtn>(VW_RTN_LOCAL_UP)(file, &charFile, context);
   if (charFile == nullptr) {
     filter.routine<VwFreeProcRtn>(VW_RTN_FREE_PROC)(context);
     return ReadStatus::kOutOfMemory;
   }
-  CharFilePosition position(filter, charFile);
+  if (source.guard != nullptr) source.guard->watch(context);
+  CharFilePosition position(filter, charFile, source);
   calls.position = &position;
   install(filter, context, calls);
 
@@ -105,8 +124,10 @@ ReadStatus readDocument(const FilterLibrary &filter, BlockFile *file, FilterCall
   filter.routine<VwStreamOpenRtn>(VW_RTN_STREAM_OPEN)(charFile, 0, 0, &info.info, context);
   filter.routine<VwStreamSectionRtn>(VW_RTN_STREAM_SECTION)(charFile, context);
   const int32_t result = filter.routine<VwStreamReadRtn>(VW_RTN_STREAM_READ)(charFile, context);
+  if (source.guard != nullptr && source.guard->stopped() != ReadGuard::Stop::kNone) calls.stoppedByHost();
   calls.finished(result);
   calls.position = nullptr;
+  if (source.guard != nullptr) source.guard->watch(nullptr);
 
   filter.routine<VwStreamCloseRtn>(VW_RTN_STREAM_CLOSE)(charFile, context);
   BlockFile *handedBack = nullptr;

@@ -8,11 +8,17 @@
 
 namespace samna::convert {
 
-// Where the filter stands in the host's file while it makes a call.
+// Where the filter stands while it makes a call.
 class ReadPosition {
  public:
   virtual ~ReadPosition() = default;
+  // The filter's own position: the file offset its character buffer tells, which counts on past
+  // the end of the file with every byte asked for there (the event trace shows it as it is).
   virtual uint32_t fileOffset() const = 0;
+  // The file offset of the last byte the filter took, inside the file; -1 before any.
+  virtual int64_t lastByteOffset() const = 0;
+  // How far into the logical stream it has read, as far as the host can tell; -1 if unknown.
+  virtual int64_t streamOffset() const = 0;
 };
 
 class FilterCalls {
@@ -29,6 +35,9 @@ class FilterCalls {
   // kind 1: a paragraph break; 2: the document's end. The converter always answers 0.
   virtual void paragraphBreak(int32_t kind, int32_t second) = 0;
   virtual void section(int32_t value) = 0;
+  // The host stopped the read by failing its reads (a cancel, the stream limit): called before
+  // finished(), whose -1 then means that and not damage.
+  virtual void stoppedByHost() {}
   // The read ended: result 0 at the document's end, -1 when the data ended inside a record.
   virtual void finished(int32_t readResult) = 0;
 

@@ -13,9 +13,10 @@
 namespace samna::convert {
 namespace {
 
-void fail(InputFile &opened, const std::string &why) {
+void fail(InputFile &opened, const std::string &why, const char *reason = "unreadable") {
   opened.status = SAMNA_ERROR_INPUT;
   opened.error = opened.name + ": " + why;
+  opened.reason = reason;
 }
 
 }  // namespace
@@ -69,11 +70,11 @@ void openInput(const samna_input *input, InputFile &opened, bool hash) {
   }
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return fail(opened, "is a folder");
+    return fail(opened, "is a folder", "not-regular");
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return fail(opened, "not a regular file");
+    return fail(opened, "not a regular file", "not-regular");
   }
   if (hash) {
     opened.sha256 = sha256OfFile(fd, &opened.size);

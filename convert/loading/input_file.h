@@ -18,6 +18,7 @@ struct InputFile {
   std::string sha256;
   int status = SAMNA_OK;
   std::string error;          // with the name, when status is not SAMNA_OK
+  const char *reason = nullptr;  // the report's word for the failure: "unreadable", "not-regular"
 
   InputFile() = default;
   InputFile(const InputFile &) = delete;

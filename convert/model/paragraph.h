@@ -66,6 +66,7 @@ enum class End : uint8_t {
   kDocument = SAMNA_END_DOCUMENT,
   kDamaged = SAMNA_END_DAMAGED,
   kCapped = SAMNA_END_CAPPED,
+  kStopped = SAMNA_END_STOPPED,
 };
 
 struct Paragraph {
@@ -80,8 +81,10 @@ struct Paragraph {
   bool empty() const { return text.empty(); }
 };
 
-// The most characters a paragraph holds before it is cut, with a warning: a damaged or
-// break-less stream then costs no more memory than a normal document.
+// The most characters, and the most runs, a paragraph holds before it is cut, with a warning: a
+// damaged or break-less stream, or one that switches an attribute at every character, then
+// costs no more memory than a normal document.
 inline constexpr uint32_t kParagraphCap = 1u << 20;
+inline constexpr uint32_t kParagraphRunCap = 1u << 16;
 
 }  // namespace samna::convert

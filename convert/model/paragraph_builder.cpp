@@ -13,14 +13,23 @@ ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, D
 
 inline void ParagraphBuilder::store(char32_t c, Special special) {
   std::vector<Run> &runs = paragraph_.runs;
-  const auto at = static_cast<uint32_t>(paragraph_.text.size());
   if (special == Special::kNone && !runs.empty() && runs.back().special == Special::kNone &&
       runs.back().attrs == attrs_) {
-    runs.back().end = at + 1;
+    runs.back().end = static_cast<uint32_t>(paragraph_.text.size()) + 1;
   } else {
+    if (runs.size() >= kParagraphRunCap) cut();
+    const auto at = static_cast<uint32_t>(paragraph_.text.size());
     runs.push_back({special, attrs_, at, at + 1});
   }
   paragraph_.text.push_back(c);
+}
+
+void ParagraphBuilder::gap() {
+  if (stream_ != nullptr) return stream_->gap();
+  std::vector<Run> &runs = paragraph_.runs;
+  if (runs.size() >= kParagraphRunCap) cut();
+  const auto at = static_cast<uint32_t>(paragraph_.text.size());
+  runs.push_back({Special::kGap, attrs_, at, at});
 }
 
 void ParagraphBuilder::append(char32_t c, Special special) {
@@ -34,16 +43,22 @@ void ParagraphBuilder::append(char32_t c, Special special) {
   if (++length_ >= kParagraphCap) cut();
 }
 
+// Once per paragraph, however many parts it is cut into.
 void ParagraphBuilder::cut() {
-  warnings_.add("limit",
-                "a paragraph longer than " + std::to_string(kParagraphCap) +
-                    " characters was cut into parts",
-                -1, fileOffset());
+  if (!continues_) {
+    warnings_.add("limit",
+                  "a paragraph longer than " + std::to_string(kParagraphCap) + " characters or " +
+                      std::to_string(kParagraphRunCap) + " changes of attributes was cut into parts",
+                  streamOffset(), fileOffset());
+  }
   finish(End::kCapped);
 }
 
 void ParagraphBuilder::replaced() {
-  if (replacements_++ == 0) firstReplacement_ = fileOffset();
+  if (replacements_++ == 0) {
+    firstReplacement_ = fileOffset();
+    firstReplacementStream_ = streamOffset();
+  }
 }
 
 namespace {
@@ -61,7 +76,7 @@ void ParagraphBuilder::special(int32_t a, int32_t b) {
   const SpecialMeaning *meaning = specialMeaning(a, b);
   if (meaning == nullptr) {
     warnings_.add("damage", "an unknown special character (" + std::to_string(a) + ", " +
-                                std::to_string(b) + ") became U+FFFD", -1, fileOffset());
+                                std::to_string(b) + ") became U+FFFD", streamOffset(), fileOffset());
     append(kReplacement, Special::kNone);
     return;
   }
@@ -104,26 +119,31 @@ void ParagraphBuilder::paragraphBreak(int32_t kind, int32_t) {
   }
 }
 
+// A read the host stopped ends where it stopped: that is not damage, and the caller says why.
 void ParagraphBuilder::finished(int32_t readResult) {
-  if (readResult < 0) {
-    warnings_.add("damage", "the data ends inside a text line record", -1, fileOffset());
+  if (stoppedByHost_) {
+    if (length_ != 0 || continues_) finish(End::kStopped);
+  } else if (readResult < 0) {
+    warnings_.add("damage", "the data ends inside a line of text (a text line record): the rest of "
+                            "it is missing", streamOffset(), fileOffset());
     if (length_ != 0 || continues_) finish(End::kDamaged);
   }
   if (replacements_ > 0) {
     warnings_.add("charset",
                   std::to_string(replacements_) + " character" + (replacements_ == 1 ? "" : "s") +
                       " with no character of its own in " + charset_.name + " became U+FFFD",
-                  -1, firstReplacement_);
+                  firstReplacementStream_, firstReplacement_);
   }
 }
 
 // A stream drops the space itself, when the paragraph comes with the document's end.
 void ParagraphBuilder::dropJoiningSpace() {
   if (length_ == 0 || !endsWithPlainSpace_) return;
+  std::vector<Run> &runs = paragraph_.runs;
+  if (stream_ == nullptr && (runs.empty() || runs.back().special != Special::kNone)) return;
   --length_;
   endsWithPlainSpace_ = false;
   if (stream_ != nullptr) return;
-  std::vector<Run> &runs = paragraph_.runs;
   paragraph_.text.pop_back();
   if (--runs.back().end == runs.back().begin) runs.pop_back();
 }

@@ -24,6 +24,8 @@ class CharacterStream {
   // (U+0020, kNone) that is the last character before a paragraph whose end is kDocument is not
   // part of that paragraph.
   virtual void put(char32_t c, Special special) = 0;
+  // Salvage joined the text across missing data here.
+  virtual void gap() {}
 };
 
 class ParagraphBuilder : public FilterCalls {
@@ -46,7 +48,11 @@ class ParagraphBuilder : public FilterCalls {
   void margins(int32_t left, int32_t right) override;
   void paragraphBreak(int32_t kind, int32_t second) override;
   void section(int32_t) override {}
+  void stoppedByHost() override { stoppedByHost_ = true; }
   void finished(int32_t readResult) override;
+
+  // Salvage joined the text across missing data before the next character: a run of no text.
+  void gap();
 
   uint64_t paragraphs() const { return paragraphs_; }
   uint64_t characters() const { return characters_; }
@@ -79,7 +85,8 @@ class ParagraphBuilder : public FilterCalls {
   [[gnu::noinline]] void cut();  // the paragraph reached the cap
   void finish(End end);
   void dropJoiningSpace();
-  int64_t fileOffset() const { return position != nullptr ? position->fileOffset() : -1; }
+  int64_t fileOffset() const { return position != nullptr ? position->lastByteOffset() : -1; }
+  int64_t streamOffset() const { return position != nullptr ? position->streamOffset() : -1; }
 
   const Charset &charset_;
   Warnings &warnings_;
@@ -95,7 +102,9 @@ class ParagraphBuilder : public FilterCalls {
   uint64_t characters_ = 0;
   uint64_t replacements_ = 0;
   int64_t firstReplacement_ = -1;
+  int64_t firstReplacementStream_ = -1;
   bool continues_ = false;
+  bool stoppedByHost_ = false;
 };
 
 }  // namespace samna::convert

@@ -17,6 +17,10 @@ BlockFile *openFileBlock(const std::string &path);
 // descriptor is not a regular file.
 BlockFile *adoptFileBlock(int fd, const std::string &path);
 
+// The open operation of this library's BlockFiles: kind 1 opens a file by name, kind 9 a file
+// beside a related BlockFile of this library. A host's other file objects may use it as theirs.
+int32_t fileBlockOpen(BlockFile **opened, int32_t kind, const void *what, int32_t one);
+
 // The path a BlockFile of this library was opened with; empty for any other BlockFile.
 std::string fileBlockPath(const BlockFile *file);
 

@@ -266,7 +266,8 @@ typedef enum samna_paragraph_end {
   SAMNA_END_BREAK = 1,    /* a paragraph break */
   SAMNA_END_DOCUMENT = 2, /* the document's end, without a break of its own */
   SAMNA_END_DAMAGED = 3,  /* the data ended inside a record */
-  SAMNA_END_CAPPED = 4    /* cut at the length cap; the paragraph goes on in the next one */
+  SAMNA_END_CAPPED = 4,   /* cut at the length cap; the paragraph goes on in the next one */
+  SAMNA_END_STOPPED = 5   /* reading stopped here: the stream limit, or a cancel */
 } samna_paragraph_end;
 
 typedef struct samna_paragraph {
@@ -321,6 +322,41 @@ SAMNA_CONVERT_API int samna_report_header(const samna_converter *converter, cons
 SAMNA_CONVERT_API int samna_report_line(const char *path, const char *status_word,
                                         const char *output_path, const samna_result *result,
                                         samna_write_fn write, void *user);
+
+/* One report record with its reason: what samna_report_line writes, and the status's reason, a
+ * message for a person, and the output's size and hash only for an output on disk. */
+typedef struct samna_report_entry {
+  size_t size;                /* sizeof(samna_report_entry) as the caller was compiled */
+  const char *record;         /* "file" (null), or "temporary" for a stale temporary removed */
+  const char *path;           /* bytes, any encoding */
+  const char *status;         /* "converted", "warnings", "skipped", "failed", "planned",
+                                 "removed" */
+  const char *reason;         /* null: the result's reason when it failed, else none */
+  const char *message;        /* null: the result's message, or the reason's own words */
+  const char *output;         /* bytes, any encoding; null for none */
+  int output_written;         /* 1: the output is on disk with the result's bytes and hash */
+  const samna_result *result; /* null when nothing was read */
+} samna_report_entry;
+
+SAMNA_CONVERT_API void samna_report_entry_init(samna_report_entry *entry);
+SAMNA_CONVERT_API int samna_report_entry_write(const samna_report_entry *entry,
+                                               samna_write_fn write, void *user);
+
+/* The reason words a report uses, in their order, null after the last; and each one's words. */
+SAMNA_CONVERT_API const char *samna_report_reason(size_t i);
+SAMNA_CONVERT_API const char *samna_report_reason_message(const char *reason);
+
+/* The closing record of a run: counts by status, whether it was interrupted, its time. */
+typedef struct samna_report_summary {
+  size_t size; /* sizeof(samna_report_summary) as the caller was compiled */
+  uint64_t converted, warnings, skipped, failed, planned, removed;
+  int interrupted;
+  double elapsed_seconds;
+} samna_report_summary;
+
+SAMNA_CONVERT_API void samna_report_summary_init(samna_report_summary *summary);
+SAMNA_CONVERT_API int samna_report_summary_write(const samna_report_summary *summary,
+                                                 samna_write_fn write, void *user);
 
 #ifdef __cplusplus
 }

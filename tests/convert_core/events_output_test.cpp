@@ -77,7 +77,7 @@ TEST(DamagedDocument, ConvertsAsFarAsItReadsWithAWarning) {
   EXPECT_EQ(c.output.substr(0, 5), "kept\n");
   EXPECT_NE(c.output.find("a line in pairs, cut somewhere a line in pairs"), std::string::npos);
   bool warned = false;
-  for (const std::string &w : c.warnings) warned |= w == "damage: the data ends inside a text line record";
+  for (const std::string &w : c.warnings) warned |= w.rfind("damage: the data ends inside a line of text", 0) == 0;
   EXPECT_TRUE(warned);
 }
 

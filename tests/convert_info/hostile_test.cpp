@@ -12,7 +12,7 @@ namespace {
 
 using convert::Confidence;
 using convert::InfoReport;
-using convert::info::kStreamLimit;
+constexpr uint64_t kStreamLimit = SAMNA_STREAM_LIMIT_DEFAULT;
 
 // What holds for every report, whatever the file.
 testing::AssertionResult wellFormed(const InfoReport &r) {
@@ -26,7 +26,7 @@ testing::AssertionResult wellFormed(const InfoReport &r) {
   }
   int64_t last = 0;
   for (const convert::Warning &w : r.findings.items) {
-    if (w.kind != "damage" && w.kind != "note") return testing::AssertionFailure() << "kind " << w.kind;
+    if (w.kind != "damage" && w.kind != "note" && w.kind != "limit") return testing::AssertionFailure() << "kind " << w.kind;
     const int64_t at = w.streamOffset < 0 ? INT64_MAX : w.streamOffset;
     if (at < last) return testing::AssertionFailure() << "findings out of stream order";
     last = at;
@@ -144,21 +144,39 @@ void repeatingChain(uint64_t at, uint8_t *out, uint32_t n) {
   }
 }
 
+// The default limit is the smaller of an absolute count and four times the bytes of the blocks
+// the chain names (its IndexBlocks and its distinct data blocks): a long chain that relists one
+// block stops at the count, a short one at the multiple; a given limit replaces both. Stopping
+// there is no damage.
 TEST(InfoHostile, AChainOfRepeatedBlocksEndsAtTheLimit) {
-  GeneratedFile file(32768 * kPage, repeatingChain);
-  const InfoReport report = convert::inspect(file.file(), file.size);
-  EXPECT_TRUE(wellFormed(report));
-  EXPECT_EQ(report.contents.streamBytes, kStreamLimit);
-  EXPECT_EQ(report.confidence, Confidence::kProbably);
-  EXPECT_EQ(report.indexPages, kStreamLimit / (253 * kBlock) + 1);
-  ASSERT_FALSE(report.findings.items.empty());
-  const convert::Warning &last = report.findings.items.back();
-  EXPECT_EQ(last.kind, "damage");
-  EXPECT_NE(last.message.find("runs on past 67107840 bytes"), std::string::npos) << last.message;
-  EXPECT_EQ(last.streamOffset, static_cast<int64_t>(kStreamLimit));
-  // One note for block 1, listed again and again; each record of type 2 counted under one note.
-  EXPECT_EQ(report.contents.records[2], kStreamLimit / kBlock);
-  EXPECT_EQ(report.findings.items.size(), 3u);
+  struct Case {
+    uint32_t pages;
+    uint64_t maxStream;
+    uint64_t expected;
+    const char *says;
+  };
+  const Case cases[] = {
+      {32768, SAMNA_STREAM_DEFAULT, kStreamLimit, "the most one document is read for by default"},
+      {100, SAMNA_STREAM_DEFAULT, 4 * (100 + 1) * kBlock, "4 times the 51,712 bytes of the blocks"},
+      {100, 10000, 10000, "the stream limit given"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pages);
+    GeneratedFile file(uint64_t{c.pages} * kPage, repeatingChain);
+    const convert::info::StreamLimit limit =
+        convert::info::streamLimit(c.maxStream, convert::info::measureChain(file.file(), file.size));
+    const InfoReport report = convert::inspect(file.file(), file.size, limit);
+    EXPECT_TRUE(wellFormed(report));
+    EXPECT_TRUE(report.limited);
+    EXPECT_EQ(report.contents.streamBytes, c.expected);
+    EXPECT_EQ(report.confidence, Confidence::kProbably);
+    ASSERT_FALSE(report.findings.items.empty());
+    const convert::Warning &last = report.findings.items.back();
+    EXPECT_EQ(last.kind, "limit");
+    EXPECT_NE(last.message.find(c.says), std::string::npos) << last.message;
+    EXPECT_EQ(last.streamOffset, static_cast<int64_t>(c.expected));
+    for (const convert::Warning &w : report.findings.items) EXPECT_NE(w.kind, "damage") << w.message;
+  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string counts(const InfoReport &r) {
          " blocks " + std::to_string(r.dataBlocks) + " records" + records + " rulers " +
          std::to_string(c.rulerRecords) + "/" + std::to_string(c.rulerEntries) + " lines " +
          std::to_string(c.textLines) + "+" + std::to_string(c.pairsLines) + " paragraphs " +
-         std::to_string(c.paragraphs) + " chars " + std::to_string(c.characters) + " attrs " +
+         std::to_string(c.paragraphs) + " chars " + std::to_string(c.textCodes) + " attrs " +
          std::to_string(r.attributes) + " stray " + std::to_string(c.strayBytes) +
          (c.bodyStart ? " body" : "") + (c.endRecord ? " end" : "");
 }
@@ -95,18 +95,18 @@ std::vector<Case> cases() {
        "no pages 1 blocks 1" + sample + " body end", {}},
       {"EmptyFile", [] { return Bytes{}; },
        "no pages 0 blocks 0 records rulers 0/0 lines 0+0 paragraphs 0 chars 0 attrs 0 stray 0",
-       {{"damage 0 0", "the file is empty"}, {"damage 0 512", "without an end record"}}},
+       {{"damage 0 -1", "the file is empty"}, {"damage 0 -1", "without its end record"}}},
       {"ShorterThanABlock", [] { return cut(packed(sampleRecords()), 300); },
        "no pages 1 blocks 1 records rulers 0/0 lines 0+0 paragraphs 0 chars 0 attrs 0 stray 0",
-       {{"damage 0 0", "IndexBlock of IndexPage 0 is cut short by the end of the file: 300 of"},
-        {"damage 0 512", "data block 1 (IndexPage 0, entry 1) lies past the end"},
-        {"damage 0 512", "without an end record"}}},
+       {{"damage 0 0", "(IndexBlock of IndexPage 0) is cut short by the end of the file: 300 of"},
+        {"damage 0 6", "block 1 (data block of IndexPage 0, entry 1) lies past the end"},
+        {"damage 0 299", "without its end record"}}},
       {"CutInsideATextLine", [] { return cut(packed(sampleRecords()), 512 + 200); },
        "probably pages 1 blocks 1 records 1x1 3x1 254x1 rulers 1/1 lines 0+0 paragraphs 0 chars 0 "
        "attrs 0 stray 0 body",
-       {{"damage 0 512", "data block 1 (IndexPage 0, entry 1) is cut short by the end of the file: 200 of"},
+       {{"damage 0 512", "block 1 (data block of IndexPage 0, entry 1) is cut short by the end of the file: 200 of"},
         {"damage 184 696", "a text line record is cut short"},
-        {"damage 200 712", "without an end record"}}},
+        {"damage 199 711", "without its end record"}}},
       {"StrayBytesBetweenRecords",
        [] { return packed(Records().bodyStart().raw({0, 7, 0}).text("ab").end()); },
        "probably pages 1 blocks 1 records 1x1 254x1 255x1 rulers 0/0 lines 1+0 paragraphs 0 chars 2 "
@@ -120,7 +120,7 @@ std::vector<Case> cases() {
        [] { return packed(Records().text("x").text("x").bodyStart().text("y").end()); },
        "probably pages 1 blocks 1 records 1x3 254x1 255x1 rulers 0/0 lines 1+0 paragraphs 0 chars 1 "
        "attrs 0 stray 0 body end",
-       {{"damage 0 512", "2 text line records before the body start"}}},
+       {{"damage 0 512", "2 lines of text (text line records) before the start of the body"}}},
       {"RecordsOfOtherTypes",
        [] {
          return packed(
@@ -128,7 +128,7 @@ std::vector<Case> cases() {
        },
        "yes pages 1 blocks 1 records 1x1 2x2 9x1 254x1 255x1 rulers 0/0 lines 1+0 paragraphs 0 "
        "chars 1 attrs 0 stray 0 body end",
-       {{"note 4 516", "2 records of type 2, a type the reader skips"},
+       {{"note 4 516", "2 records of type 2, which hold no text the reader knows"},
         {"note 15 527", "1 record of type 9"}}},
       {"RulerClaimingMoreThanItsLength",
        [] {
@@ -154,13 +154,13 @@ std::vector<Case> cases() {
        "probably pages 1 blocks 1 records 1x2 3x1 254x1 rulers 1/1 lines 1+1 paragraphs 2 chars 19 "
        "attrs 5 stray 258 body",
        {{"damage 254 766", "258 stray bytes at the end of the data"},
-        {"damage 512 1024", "without an end record"}}},
+        {"damage 511 1023", "without its end record"}}},
       {"MarkerAsTheLastByte", [] { return cut(packed(sampleWithoutEnd().raw({0xF5})), 512 + 255); },
        "probably pages 1 blocks 1 records 1x2 3x1 254x1 rulers 1/1 lines 1+1 paragraphs 2 chars 19 "
        "attrs 5 stray 0 body",
        {{"damage 0 512", "is cut short by the end of the file: 255 of"},
         {"damage 254 766", "a record marker is the last byte of the data"},
-        {"damage 255 767", "without an end record"}}},
+        {"damage 254 766", "without its end record"}}},
       {"IgnoredAttributeBytes", [] { return packed(Records().bodyStart().text("ab", 0x21).pairs("c", 0x7D).end()); },
        "yes pages 1 blocks 1 records 1x2 254x1 255x1 rulers 0/0 lines 1+1 paragraphs 0 chars 3 attrs 0 "
        "stray 0 body end",
@@ -171,21 +171,21 @@ std::vector<Case> cases() {
        {}},
       {"BlockListedTwice", [] { return image({1, 1}, sampleRecords()); },
        "yes pages 1 blocks 2" + sample + " body end",
-       {{"note 512 512", "data block 1 is listed 2 times; the stream reads it each time"}}},
+       {{"note 512 512", "block 1 is listed 2 times in the index (data block listed again); the document reads it each time"}}},
       {"EntryListsAnIndexBlock", [] { return image({1, 254}, sampleRecords(), 255); },
        "yes pages 1 blocks 2" + sample + " body end",
-       {{"note 512 130048", "data block 254 (IndexPage 0, entry 2) is the IndexBlock of IndexPage 1"}}},
+       {{"note 512 130048", "block 254 (data block of IndexPage 0, entry 2) is the block list of index page 1 (an IndexBlock)"}}},
       {"BlockPastTheEnd", [] { return image({1, 40}, sampleRecords()); },
        "probably pages 1 blocks 2" + sample + " body end",
-       {{"damage 512 20480", "data block 40 (IndexPage 0, entry 2) lies past the end of the file"}}},
+       {{"damage 512 8", "block 40 (data block of IndexPage 0, entry 2) lies past the end of the file"}}},
       {"FirstBlockPastTheEnd", [] { return image({40, 1}, sampleRecords()); },
        "no pages 1 blocks 2 records rulers 0/0 lines 0+0 paragraphs 0 chars 0 attrs 0 stray 0",
-       {{"damage 0 20480", "data block 40 (IndexPage 0, entry 1) lies past the end"},
-        {"damage 0 20480", "without an end record"}}},
+       {{"damage 0 6", "block 40 (data block of IndexPage 0, entry 1) lies past the end"},
+        {"damage 0 1023", "without its end record"}}},
       {"NextIndexPagePastTheEnd", [] { return image({1}, sampleRecords(), 3, 1); },
        "probably pages 1 blocks 1" + sample + " body end",
        {{"note 512 1024", "IndexPage 0 has empty entries after its last data block"},
-        {"damage 1024 130048", "the IndexBlock of IndexPage 1 lies past the end of the file"}}},
+        {"damage 1024 2", "(IndexBlock of IndexPage 1) would begin at file offset 130048, past the end of the file"}}},
       {"RecordsGoOnIntoTheBytesReadOn",
        [] {
          Records r;
@@ -198,10 +198,10 @@ std::vector<Case> cases() {
        },
        "yes pages 1 blocks 1 records 1x1 254x1 255x1 rulers 0/0 lines 1+0 paragraphs 0 chars 600 "
        "attrs 0 stray 0 body end",
-       {{"note 512 1024", "the records go on past the last data block that IndexPage 0 lists"}}},
+       {{"note 512 1024", "the document goes on past the last block that index page 0 lists"}}},
       {"NoUsedEntryOnIndexPage0", [] { return image({0, -1}, sampleRecords()); },
        "no pages 1 blocks 0" + sample + " body end",
-       {{"note 0 512", "IndexPage 0 lists no data block: the stream reads on at file offset 512"}}},
+       {{"note 0 512", "IndexPage 0 lists no data block: the document reads on through the bytes at file offset 512"}}},
   };
 }
 
@@ -230,7 +230,8 @@ TEST(InfoReport, FindingsPastTheCapAreCountedAndTheEndIsKept) {
   EXPECT_EQ(report.findings.dropped, 1500u + 1 - (convert::Warnings::kMax - 1));
   EXPECT_EQ(report.findings.items[998].message, "1 stray byte between records");
   EXPECT_EQ(report.findings.items[998].streamOffset, 4 + 998 * 5);
-  EXPECT_EQ(report.findings.items.back().message, "the data ends without an end record");
+  EXPECT_EQ(report.findings.items.back().message,
+            "the document's data ends without its end record (the text may go on in data that is missing)");
   EXPECT_EQ(report.contents.strayBytes, 1500u + (kBlock * 15 - 4 - 1500 * 5));
 }
 
@@ -258,7 +259,7 @@ TEST(InfoReport, ALongDocumentOverTwoIndexPages) {
   EXPECT_EQ(report.contents.textLines, 1000u);
   EXPECT_EQ(report.contents.pairsLines, 1000u);
   EXPECT_EQ(report.contents.paragraphs, 2000u);
-  EXPECT_EQ(report.contents.characters, characters);
+  EXPECT_EQ(report.contents.textCodes, characters);
   EXPECT_EQ(report.contents.streamBytes, r.size());
   EXPECT_EQ(report.attributes, SAMNA_ATTR_SUPERSCRIPT | SAMNA_ATTR_SUBSCRIPT);
   EXPECT_TRUE(report.findings.items.empty()) << textOf(report, "long");
