@@ -40,11 +40,13 @@ int32_t onMargins(int32_t left, int32_t right, VwUser u1, VwUser) {
   callsOf(u1).margins(left, right);
   return 0;
 }
-// 0 unless the receiver wants no more: a host that stops at a break loses the rest of that line.
-int32_t onBreak(int32_t kind, int32_t second, VwUser u1, VwUser) {
+// 0 unless the receiver wants no more, or the read is cancelled or at its limit: a host that
+// stops at a break loses the rest of that line.
+int32_t onBreak(int32_t kind, int32_t second, VwUser u1, VwUser u2) {
   FilterCalls &calls = callsOf(u1);
   calls.paragraphBreak(kind, second);
-  return calls.stop ? 1 : 0;
+  auto *guard = reinterpret_cast<ReadGuard *>(u2);
+  return calls.stop || (guard != nullptr && guard->stopsAtBreak()) ? 1 : 0;
 }
 int32_t onSection(int32_t value, VwUser u1, VwUser) {
   callsOf(u1).section(value);
@@ -56,10 +58,11 @@ VwRoutine asRoutine(Routine r) {
   return reinterpret_cast<VwRoutine>(r);
 }
 
-void install(const FilterLibrary &filter, SamProc *context, FilterCalls &calls) {
+// The receiver is the first user word, the read's guard (or 0) the second.
+void install(const FilterLibrary &filter, SamProc *context, FilterCalls &calls, ReadGuard *guard) {
   const auto setUser = filter.routine<VwSetUserRtn>(VW_RTN_SET_USER);
   const auto set = filter.routine<VwSetSoRtnRtn>(VW_RTN_SET_SO_RTN);
-  setUser(reinterpret_cast<VwUser>(&calls), 0, context);
+  setUser(reinterpret_cast<VwUser>(&calls), reinterpret_cast<VwUser>(guard), context);
   const SoCharRtn own = calls.characterRoutine();
   set(SO_CHAR, own != nullptr ? asRoutine(own) : asRoutine(&onChar), context);
   set(SO_SPECIAL, asRoutine(&onSpecial), context);
@@ -115,13 +118,14 @@ ReadStatus readDocument(const FilterLibrary &filter, const ReadSource &source, F
     filter.routine<VwFreeProcRtn>(VW_RTN_FREE_PROC)(context);
     return ReadStatus::kOutOfMemory;
   }
-  if (source.guard != nullptr) source.guard->watch(context);
   CharFilePosition position(filter, charFile, source);
   calls.position = &position;
-  install(filter, context, calls);
+  install(filter, context, calls, source.guard);
 
   HostFileInfo info{};
   filter.routine<VwStreamOpenRtn>(VW_RTN_STREAM_OPEN)(charFile, 0, 0, &info.info, context);
+  // The reading state means something once the open has set it up.
+  if (source.guard != nullptr) source.guard->watch(context);
   filter.routine<VwStreamSectionRtn>(VW_RTN_STREAM_SECTION)(charFile, context);
   const int32_t result = filter.routine<VwStreamReadRtn>(VW_RTN_STREAM_READ)(charFile, context);
   if (source.guard != nullptr && source.guard->stopped() != ReadGuard::Stop::kNone) calls.stoppedByHost();

@@ -27,6 +27,8 @@ class ReadGuard {
   void watch(const SamProc *context) { context_ = context; }
 
   Stop stopped() const { return stop_; }
+  // Whether the filter, at a paragraph break, is to stop: cancelled, or at the limit.
+  bool stopsAtBreak() { return !mayRead(); }
   // The logical offset the filter has reached, as far as its context shows it; 0 before any.
   uint64_t streamOffset();
   uint64_t limit() const { return limit_; }

@@ -17,11 +17,14 @@ bool used(int16_t entry) { return entry > 0; }
 // The used entries in 512 bytes each; a page whose last entry is empty (or that lists none)
 // also reads the block that physically follows before the next page, or to the end of the
 // data when it is the last.
-uint64_t StreamMeter::pageBytes(const FilterContext &context) const {
-  uint64_t entries = 0;
-  for (int i = 0; i < kContextEntries; ++i) entries += used(context.entry(i)) ? 1 : 0;
+void StreamMeter::loadPage(const FilterContext &context) {
+  used_[0] = 0;
+  for (int i = 0; i < kContextEntries; ++i) {
+    used_[i + 1] = static_cast<uint16_t>(used_[i] + (used(context.entry(i)) ? 1 : 0));
+  }
+  const uint64_t entries = used_[kContextEntries];
   const bool readsOn = entries == 0 || !used(context.entry(kContextEntries - 1));
-  return (entries + (readsOn ? 1 : 0)) * kBlockBytes;
+  pageSize_ = (entries + (readsOn ? 1 : 0)) * kBlockBytes;
 }
 
 uint64_t StreamMeter::observe(const FilterContext &context) {
@@ -32,13 +35,12 @@ uint64_t StreamMeter::observe(const FilterContext &context) {
     }
     seen_ = true;
     page_ = page;
-    pageSize_ = pageBytes(context);
+    loadPage(context);
   }
   // The entry being read is the last used one before `slot`; the bytes of the used ones before
   // it are behind.
   const int slot = std::clamp<int>(context.slot(), 0, kContextEntries);
-  uint64_t usedBefore = 0;
-  for (int i = 0; i < slot; ++i) usedBefore += used(context.entry(i)) ? 1 : 0;
+  const uint64_t usedBefore = used_[slot];
   const uint64_t behind = usedBefore > 0 ? (usedBefore - 1) * kBlockBytes : 0;
   const int16_t taken = context.blockOffset();
   return before_ + behind + static_cast<uint64_t>(std::max<int16_t>(taken, 0));
