@@ -11,12 +11,12 @@ namespace {
 constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_TEXT, "text", "txt", false, makeTextRenderer},
     {SAMNA_FORMAT_MARKDOWN, "markdown", "md", false, makeMarkdownRenderer},
-    {SAMNA_FORMAT_HTML, "html", "html", false, makeHtmlRenderer},
+    {SAMNA_FORMAT_HTML, "html", "html", false, makeHtmlRenderer, "htm"},
     {SAMNA_FORMAT_RTF, "rtf", "rtf", false, makeRtfRenderer},
     {SAMNA_FORMAT_EVENTS, "events", "events", false, makeEventsRenderer},
     {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
     {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
-    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, "soffice",
+    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, nullptr, "soffice",
      "PDF needs LibreOffice: install libreoffice-writer-nogui (no soffice on PATH)"},
 }};
 
@@ -31,10 +31,15 @@ const FormatEntry *formatEntry(int format) {
 
 using samna::convert::formatEntry;
 
+// A format goes by its name, by the extension of its output ("txt", "md") and by an alias.
 extern "C" int samna_format_from_name(const char *name) {
   if (name == nullptr) return -1;
   for (int f = 0; f < SAMNA_FORMAT_COUNT; ++f) {
     if (std::strcmp(formatEntry(f)->name, name) == 0) return f;
+  }
+  for (int f = 0; f < SAMNA_FORMAT_COUNT; ++f) {
+    const FormatEntry *e = formatEntry(f);
+    if (std::strcmp(e->extension, name) == 0 || (e->alias != nullptr && std::strcmp(e->alias, name) == 0)) return f;
   }
   return -1;
 }

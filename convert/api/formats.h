@@ -12,6 +12,7 @@ struct FormatEntry {
   const char *extension;
   bool binary;  // bytes that are no text: a zip package, a PDF
   std::unique_ptr<Renderer> (*make)(Sink &, const RenderOptions &);
+  const char *alias = nullptr;           // one more name it goes by ("htm"), besides its extension
   const char *program = nullptr;         // another program the format needs, looked for on PATH
   const char *programMissing = nullptr;  // what to say when it is not there
 };

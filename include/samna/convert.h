@@ -114,8 +114,8 @@ typedef enum samna_format {
   SAMNA_FORMAT_COUNT = 8
 } samna_format;
 
-/* The format of a name ("text", "markdown", "html", "rtf", "events", "odt", "docx", "pdf"), or
- * -1. */
+/* The format of a name ("text", "markdown", "html", "rtf", "events", "odt", "docx", "pdf"), of
+ * its output's extension ("txt", "md", ...) or of "htm"; -1 for none. */
 SAMNA_CONVERT_API int samna_format_from_name(const char *name);
 SAMNA_CONVERT_API const char *samna_format_name(int format);
 /* The file name extension of a format's output, without the dot ("txt", "md", ...). */
@@ -308,6 +308,15 @@ SAMNA_CONVERT_API samna_result *samna_info_with(samna_converter *converter,
                                                 const samna_input *input, int json,
                                                 const samna_options *options,
                                                 samna_write_fn write, void *user);
+
+/* ---- Screening ------------------------------------------------------------------------- */
+
+/* Whether the input can be a Samna document at all, from its first block and the first byte of
+ * its stream, without reading the rest: confidence "no" (as samna_info would rate it) or
+ * "probably". The result has the input's size but no hash. Cheap enough to run on every file of
+ * a folder before planning; with options->salvage, the repaired view is rated instead. */
+SAMNA_CONVERT_API samna_result *samna_screen(samna_converter *converter, const samna_input *input,
+                                             const samna_options *options);
 
 /* ---- Migration report ------------------------------------------------------------------- */
 

@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "info/screen.h"
 #include "info_support.h"
+#include "samna_host/memory_block.h"
 
 namespace samna::test {
 namespace {
@@ -44,6 +46,15 @@ Bytes randomBytes(std::mt19937 &random, size_t n) {
   return out;
 }
 
+// The cheap screening before a batch plans says "no" exactly where the whole walk does.
+testing::AssertionResult screenAgrees(const Bytes &file, const InfoReport &report) {
+  host::MemoryFile memory(file);
+  const bool no = convert::screenFile(memory.file(), file.size()) == Confidence::kNo;
+  if (no == (report.confidence == Confidence::kNo)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "screening says " << (no ? "no" : "not no") << ", the walk "
+                                     << convert::confidenceWord(report.confidence);
+}
+
 TEST(InfoHostile, RandomBytes) {
   std::mt19937 random(2024);
   for (int i = 0; i < 200; ++i) {
@@ -55,6 +66,7 @@ TEST(InfoHostile, RandomBytes) {
     SCOPED_TRACE(i);
     const InfoReport report = inspectBytes(file);
     EXPECT_TRUE(wellFormed(report));
+    EXPECT_TRUE(screenAgrees(file, report));
     EXPECT_EQ(report.size, file.size());
     EXPECT_TRUE(sameStream(file));
   }
@@ -104,6 +116,7 @@ TEST(InfoHostile, CutAtEveryByte) {
     const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
     const InfoReport report = inspectBytes(cut);
     ASSERT_TRUE(wellFormed(report));
+    ASSERT_TRUE(screenAgrees(cut, report));
     ASSERT_NE(report.confidence, Confidence::kYes);
     if (size % 7 == 0) {
       ASSERT_TRUE(sameStream(cut));
@@ -120,7 +133,9 @@ TEST(InfoHostile, RandomChangesToADocument) {
     Bytes changed = file;
     for (uint32_t n = 1 + random() % 8; n != 0; --n) changed[random() % changed.size()] = static_cast<uint8_t>(random());
     SCOPED_TRACE(i);
-    ASSERT_TRUE(wellFormed(inspectBytes(changed)));
+    const InfoReport report = inspectBytes(changed);
+    ASSERT_TRUE(wellFormed(report));
+    ASSERT_TRUE(screenAgrees(changed, report));
     ASSERT_TRUE(sameStream(changed));
   }
 }
