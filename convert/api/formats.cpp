@@ -30,6 +30,7 @@ const FormatEntry *formatEntry(int format) {
 }  // namespace samna::convert
 
 using samna::convert::formatEntry;
+using samna::convert::FormatEntry;
 
 // A format goes by its name, by the extension of its output ("txt", "md") and by an alias.
 extern "C" int samna_format_from_name(const char *name) {
