@@ -1,5 +1,7 @@
-// A batch: the sources gathered from the arguments and folder walks, planned, converted by
-// the worker pool with one converter per worker, reported, shown as progress and summed up.
+// SPDX-License-Identifier: BSD-2-Clause
+// A run: one input to its output, or a batch — the entries gathered and screened, planned,
+// converted by the worker pool with one converter per worker, each entry reported, shown as
+// progress and summed up, and the report closed.
 #pragma once
 
 #include "console.h"
@@ -8,6 +10,7 @@
 #include "file_job.h"
 #include "options.h"
 #include "report_writer.h"
+#include "run_record.h"
 
 namespace samna::cli {
 
@@ -15,15 +18,13 @@ struct RunContext {
   const ConvertOptions &options;
   const JobSettings &settings;
   Console &console;
-  ReportWriter &report;
+  RunRecord &record;
   unsigned jobs;  // the workers a batch may use
 };
 
 // `converter` is the first worker's, already checked.
-Exit runBatch(RunContext &context, Converter converter);
-
-// One input's report line; a failure to write it is said once.
-void reportOutcome(RunContext &context, const PlannedInput &input, const Outcome &outcome,
-                   Exit &exit);
+void runBatch(RunContext &context, Converter converter);
+// One input to standard output or to the file -o names.
+void runSingle(RunContext &context, samna_converter *converter);
 
 }  // namespace samna::cli

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "report/printable.h"
 
 namespace samna::cli {
 namespace {
@@ -30,12 +33,14 @@ void Console::put(std::string_view bytes) {
   }
 }
 
+// One problem, one line: names with control characters in them are shown escaped.
 void Console::line(std::string_view text) {
+  const std::string shown = convert::printable(text);
   std::lock_guard lock(mutex_);
   std::string out;
   if (!status_.empty()) out += kEraseLine;
   out += "samna: ";
-  out += text;
+  out += shown;
   out += '\n';
   out += status_;
   put(out);

@@ -12,7 +12,8 @@ class Console {
  public:
   Console();
 
-  // Writes "samna: <text>" and a newline, keeping the status line below it.
+  // Writes "samna: <text>" and a newline, keeping the status line below it; control characters
+  // in the text (a file's name may hold any) are written as escapes.
   void line(std::string_view text);
   // Replaces the status line (only on a terminal).
   void status(std::string_view text);

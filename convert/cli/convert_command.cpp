@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "convert_command.h"
 
 #include <unistd.h>
@@ -5,24 +6,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <samna/convert.h>
 
 #include "batch_run.h"
+#include "batch_sources.h"
 #include "messages.h"
 #include "options_json.h"
 #include "paths.h"
+#include "run_record.h"
 #include "signals.h"
-#include "stdin_input.h"
 
 namespace samna::cli {
 namespace {
 
 constexpr const char *kStandardInput = "-";
+constexpr const char *kHelp = " (see 'samna convert --help')";
 
 Exit usage(Console &console, const std::string &message) {
-  console.line(message);
+  console.line(message + kHelp);
   return Exit::kUsage;
 }
 
@@ -30,25 +34,19 @@ Exit usage(Console &console, const std::string &message) {
 bool batchMode(const ConvertOptions &options) {
   const std::string &output = options.output;
   return !options.folders.empty() || options.files.size() > 1 ||
-         (!output.empty() && output != kStandardInput &&
-          (output.back() == '/' || isFolder(output)));
+         (!output.empty() && output != kStandardInput && (output.back() == '/' || isFolder(output)));
 }
 
-// The problems of the command line itself, found before anything is opened.
-std::optional<Exit> checkUsage(const ConvertOptions &options, Console &console) {
-  if (samna_format_from_name(options.to.c_str()) < 0) {
-    return usage(console,
-                 "unknown format '" + options.to + "' (use one of " + formatNames() + ")");
-  }
-  if (options.files.empty() && options.folders.empty()) {
-    return usage(console, "nothing to convert: name a FILE, - for standard input, or -r DIR");
-  }
-  if (!batchMode(options)) {
-    if (isFolder(options.files[0])) {
-      return usage(console, options.files[0] + ": is a folder (convert its files with -r)");
-    }
-    return std::nullopt;
-  }
+// An option that means something only for another format is a mistake, not a thing to ignore.
+std::optional<std::string> misapplied(const ConvertOptions &options, int format) {
+  const std::string name = samna_format_name(format);
+  if (!options.width.empty() && format != SAMNA_FORMAT_TEXT) return "--width applies to text only, not to " + name;
+  if (options.layout && format != SAMNA_FORMAT_TEXT) return "--layout applies to text only, not to " + name;
+  if (options.offsets && format != SAMNA_FORMAT_EVENTS) return "--offsets applies to events only, not to " + name;
+  return std::nullopt;
+}
+
+std::optional<Exit> checkBatch(const ConvertOptions &options, Console &console) {
   if (options.output.empty() || options.output == kStandardInput) {
     return usage(console, "-o FOLDER is needed with several inputs or -r");
   }
@@ -58,6 +56,31 @@ std::optional<Exit> checkUsage(const ConvertOptions &options, Console &console) 
       return usage(console, file + ": is a folder (convert its files with -r)");
     }
   }
+  // Several folders go each under its own name: two of one name would mix their files.
+  const std::vector<std::string> folders = walkedFolders(options);
+  std::set<std::string> names;
+  for (const std::string &folder : folders) {
+    if (folders.size() > 1 && !names.insert(lastName(folder)).second) {
+      return usage(console, "two folders named " + lastName(folder) +
+                                " would go to one place under -o: rename one, or convert them one at a time");
+    }
+  }
+  return std::nullopt;
+}
+
+// The problems of the command line itself, found before anything is opened.
+std::optional<Exit> checkUsage(ConvertOptions &options, Console &console) {
+  std::string error;
+  if (!readNumbers(options, error)) return usage(console, error);
+  const int format = samna_format_from_name(options.to.c_str());
+  if (format < 0) return usage(console, "unknown format '" + options.to + "' (use one of " + formatNames() + ")");
+  if (const auto wrong = misapplied(options, format)) return usage(console, *wrong);
+  if (options.files.empty() && options.folders.empty()) {
+    return usage(console, "nothing to convert: name a FILE, - for standard input, or -r DIR");
+  }
+  if (batchMode(options)) return checkBatch(options, console);
+  if (isFolder(options.files[0])) return usage(console, options.files[0] + ": is a folder (convert its files with -r)");
+  if (options.dryRun) return usage(console, "--dry-run plans a batch: give -o FOLDER with the inputs");
   return std::nullopt;
 }
 
@@ -69,40 +92,34 @@ unsigned jobCount(const ConvertOptions &options) {
 JobSettings jobSettings(const ConvertOptions &options) {
   JobSettings settings;
   settings.format = samna_format_from_name(options.to.c_str());
-  settings.options.width = options.width;
+  samna_options_init(&settings.options);
+  settings.options.width = options.widthColumns;
   settings.options.offsets = options.offsets ? 1 : 0;
+  settings.options.layout = options.layout ? SAMNA_LAYOUT_PLAIN : SAMNA_LAYOUT_OFF;
+  settings.options.max_stream = options.streamLimit;
   settings.strict = options.strict;
-  settings.skipExisting = options.skipExisting;
   return settings;
 }
 
-// One input to standard output or to the file -o names.
-Exit runSingle(RunContext &context, samna_converter *converter) {
-  const ConvertOptions &options = context.options;
-  PlannedInput input;
-  input.path = options.files[0];
-  if (options.output != kStandardInput) input.output = options.output;
-  if (input.path == kStandardInput) {
-    const StandardInputCopy copy = copyStandardInput(context.console);
-    if (copy.fd < 0) return copy.exit;
-    input.fd = copy.fd;
-  }
-  Outcome outcome = runJob(converter, input, context.settings, context.console);
-  if (input.fd >= 0) ::close(input.fd);
-  Exit exit = outcome.exit;
-  reportOutcome(context, input, outcome, exit);
-  return interrupted() ? Exit::kInterrupted : exit;
+// A program the format needs is missing: the whole run's problem, said once.
+std::optional<Exit> checkFormat(samna_converter *converter, int format, Console &console) {
+  const Result check(samna_converter_check_format(converter, format));
+  if (samna_result_status(check.get()) == SAMNA_OK) return std::nullopt;
+  console.line(samna_result_message(check.get()));
+  return exitForStatus(samna_result_status(check.get()));
 }
 
 }  // namespace
 
-Exit runConvert(const ConvertOptions &options, Console &console) {
+Exit runConvert(ConvertOptions &options, Console &console) {
   if (const auto exit = checkUsage(options, console)) return *exit;
   const unsigned jobs = jobCount(options);
   installSignalHandlers(jobs + 1);
   Exit exit = Exit::kOk;
   Converter converter = openConverter(options.filter, options.charset, console, exit);
   if (converter == nullptr) return exit;
+  const JobSettings settings = jobSettings(options);
+  if (const auto missing = checkFormat(converter.get(), settings.format, console)) return *missing;
   ReportWriter report;
   if (!options.report.empty() && !report.open(options.report, options.skipExisting)) {
     console.line(systemError(options.report, "cannot open", errno));
@@ -112,10 +129,20 @@ Exit runConvert(const ConvertOptions &options, Console &console) {
     console.line(systemError(options.report, "cannot write", errno));
     return Exit::kOutput;
   }
-  const JobSettings settings = jobSettings(options);
-  RunContext context{options, settings, console, report, jobs};
-  if (!batchMode(options)) return runSingle(context, converter.get());
-  return runBatch(context, std::move(converter));
+  RunRecord record(console, report, options.report);
+  if (report.cutBytes() != 0) {
+    const std::string why = "a partial line of " + std::to_string(report.cutBytes()) +
+                            " bytes that an earlier run left at the end of the report was cut off";
+    console.line(options.report + ": " + why);
+    record.repaired(options.report, why);
+  }
+  RunContext context{options, settings, console, record, jobs};
+  if (batchMode(options)) {
+    runBatch(context, std::move(converter));
+  } else {
+    runSingle(context, converter.get());
+  }
+  return record.exit();
 }
 
 }  // namespace samna::cli

@@ -8,6 +8,6 @@
 
 namespace samna::cli {
 
-Exit runConvert(const ConvertOptions &options, Console &console);
+Exit runConvert(ConvertOptions &options, Console &console);
 
 }  // namespace samna::cli

@@ -1,6 +1,14 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "core.h"
 
+#include "signals.h"
+
 namespace samna::cli {
+
+void ConverterFree::operator()(samna_converter *converter) const {
+  forgetOnSignal(converter);
+  samna_converter_free(converter);
+}
 
 std::string converterError(const samna_converter *converter) {
   const char *error = samna_converter_error(converter);
@@ -18,7 +26,10 @@ Converter openConverter(const std::string &filter, const std::string &charset, C
     return nullptr;
   }
   const int status = samna_converter_status(converter.get());
-  if (status == SAMNA_OK) return converter;
+  if (status == SAMNA_OK) {
+    cancelOnSignal(converter.get());
+    return converter;
+  }
   console.line(converterError(converter.get()));
   exit = exitForStatus(status);
   return nullptr;

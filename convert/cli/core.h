@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Owning handles for the converter core's objects.
 #pragma once
 
@@ -11,8 +12,9 @@
 
 namespace samna::cli {
 
+// A converter is cancelled by the first SIGINT or SIGTERM for as long as it lives.
 struct ConverterFree {
-  void operator()(samna_converter *converter) const { samna_converter_free(converter); }
+  void operator()(samna_converter *converter) const;
 };
 struct ResultFree {
   void operator()(samna_result *result) const { samna_result_free(result); }

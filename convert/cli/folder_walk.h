@@ -1,33 +1,21 @@
-// The folder walk of -r: every regular file under a folder, never opening anything else (a
-// FIFO or a device could hang the run), never following a symbolic link, and leaving out the
-// output folder and the report when they lie inside the walked one.
+// SPDX-License-Identifier: BSD-2-Clause
+// The folder walk of -r: every entry under a folder, sorted, each with what it is. It opens
+// nothing but folders (a FIFO or a device could hang the run), never follows a symbolic link
+// (a link loop cannot trap it, and a link out of the folder takes nothing from elsewhere), and
+// leaves out the output folder and the report when they lie inside the walked one.
 #pragma once
 
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "batch_plan.h"
-#include "console.h"
-#include "exit_codes.h"
+#include "entries.h"
 
 namespace samna::cli {
 
-struct FileId {
-  dev_t device;
-  ino_t inode;
-  auto operator<=>(const FileId &) const = default;
-};
-
-// The identity of an existing file or folder, or nothing.
-std::optional<FileId> fileId(const std::string &path);
-
-// Adds the regular files under `root` to `sources`, with paths relative to it, leaving out the
-// files and folders of `leaveOut`. A folder that cannot be read is reported and makes `exit` at
-// least 4.
-void walkFolder(const std::string &root, const std::vector<FileId> &leaveOut,
-                std::vector<Source> &sources, Console &console, Exit &exit);
+// Adds the entries under `root` to `entries`: their paths under `root`, their relative paths
+// under `prefix` (empty, or the root's own name when a batch has several roots). The files and
+// folders of `leaveOut` are left out; a folder that cannot be read is an entry of its own.
+void walkFolder(const std::string &root, const std::string &prefix, const std::vector<FileId> &leaveOut,
+                std::vector<Entry> &entries);
 
 }  // namespace samna::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "info_command.h"
 
 #include <unistd.h>
@@ -12,9 +13,14 @@ namespace {
 
 constexpr const char *kStandardInput = "-";
 
-Exit describe(samna_converter *converter, const samna_input &input, bool json, Console &console) {
+// One description per input; in JSON one line per input, an error object for one that cannot
+// be read (the core writes it), so that lines and inputs pair up.
+Exit describe(samna_converter *converter, const samna_input &input, const InfoOptions &options, Console &console) {
   FdSink sink{STDOUT_FILENO};
-  Result result(samna_info(converter, &input, json ? 1 : 0, writeToFd, &sink));
+  samna_options core;
+  samna_options_init(&core);
+  core.max_stream = options.streamLimit;
+  const Result result(samna_info_with(converter, &input, options.json ? 1 : 0, &core, writeToFd, &sink));
   if (sink.error != 0) {
     console.line(systemError("standard output", "cannot write", sink.error));
     return Exit::kOutput;
@@ -25,30 +31,39 @@ Exit describe(samna_converter *converter, const samna_input &input, bool json, C
   return exitForStatus(status);
 }
 
-Exit describeFile(samna_converter *converter, const std::string &path, bool json,
+Exit describeFile(samna_converter *converter, const std::string &path, const InfoOptions &options,
                   Console &console) {
   if (path != kStandardInput) {
     const samna_input input{path.c_str(), -1, nullptr};
-    return describe(converter, input, json, console);
+    return describe(converter, input, options, console);
   }
   const StandardInputCopy copy = copyStandardInput(console);
   if (copy.fd < 0) return copy.exit;
   const samna_input input{nullptr, copy.fd, kStandardInputName};
-  const Exit exit = describe(converter, input, json, console);
+  const Exit exit = describe(converter, input, options, console);
   ::close(copy.fd);
   return exit;
 }
 
 }  // namespace
 
-Exit runInfo(const InfoOptions &options, Console &console) {
+Exit runInfo(InfoOptions &options, Console &console) {
+  std::string error;
+  if (options.files.empty()) {
+    console.line("nothing to describe: name a FILE, or - for standard input (see 'samna info --help')");
+    return Exit::kUsage;
+  }
+  if (!readNumbers(options, error)) {
+    console.line(error + " (see 'samna info --help')");
+    return Exit::kUsage;
+  }
   Exit exit = Exit::kOk;
   Converter converter = openConverter(options.filter, options.charset, console, exit);
   if (converter == nullptr) return exit;
   for (size_t i = 0; i < options.files.size(); ++i) {
     // Descriptions for people are set apart by a blank line; JSON goes one object a line.
     if (i > 0 && !options.json) writeAll(STDOUT_FILENO, "\n", 1);
-    exit = worse(exit, describeFile(converter.get(), options.files[i], options.json, console));
+    exit = worse(exit, describeFile(converter.get(), options.files[i], options, console));
   }
   return exit;
 }

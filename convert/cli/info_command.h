@@ -7,6 +7,6 @@
 
 namespace samna::cli {
 
-Exit runInfo(const InfoOptions &options, Console &console);
+Exit runInfo(InfoOptions &options, Console &console);
 
 }  // namespace samna::cli

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // samna: converts Samna word-processor documents and describes them.
+#include <csignal>
 #include <exception>
 #include <new>
 
@@ -38,15 +40,51 @@ struct CommandLine {
   }
 };
 
-// CLI11's own exit codes are not the tool's: a help request is a success, anything else that
-// stops the parse is a usage error.
-Exit parseFailure(CommandLine &line, const CLI::ParseError &error, Console &console) {
+// The subcommand a command line names, for the help to point at: "convert", "info", or empty.
+std::string subcommandOf(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "convert" || arg == "info") return arg;
+  }
+  return {};
+}
+
+// What comes after the parser's own "...: " in its message.
+std::string afterColon(const std::string &what) {
+  const size_t colon = what.find(": ");
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+// The parser's complaint in the tool's own words, pointing at the help of the command in use.
+std::string parseMessage(const CLI::ParseError &error, int argc, char **argv) {
+  const std::string command = subcommandOf(argc, argv);
+  const std::string what = error.what();
+  std::string said;
+  if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
+    const std::string extra = afterColon(what);
+    const std::string first = extra.substr(0, extra.find(' '));
+    if (command.empty() && argc > 1 && argv[1][0] != '-') {
+      said = "unknown command '" + std::string(argv[1]) + "' (the commands are convert and info)";
+    } else if (!first.empty() && first[0] == '-') {
+      said = "unknown option " + first;
+    } else {
+      said = "unexpected argument '" + first + "'";
+    }
+  } else if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+    said = what.substr(0, what.find(':')) + " needs a value";
+  } else {
+    said = "cannot read the command line: " + what;
+  }
+  return said + " (see 'samna " + (command.empty() ? "" : command + " ") + "--help')";
+}
+
+// A help request is a success, anything else that stops the parse a usage error.
+Exit parseFailure(CommandLine &line, const CLI::ParseError &error, int argc, char **argv, Console &console) {
   if (error.get_exit_code() == 0) {
     line.app.exit(error);
     return Exit::kOk;
   }
-  console.line(error.what());
-  console.line("run 'samna --help' for the commands and their options");
+  console.line(parseMessage(error, argc, argv));
   return Exit::kUsage;
 }
 
@@ -55,7 +93,7 @@ Exit run(int argc, char **argv, Console &console) {
   try {
     line.app.parse(argc, argv);
   } catch (const CLI::ParseError &error) {
-    return parseFailure(line, error, console);
+    return parseFailure(line, error, argc, argv, console);
   }
   if (line.version) return printVersion(console);
   if (line.convert->parsed()) return runConvert(line.convertOptions, console);
@@ -70,6 +108,8 @@ Exit run(int argc, char **argv, Console &console) {
 int main(int argc, char **argv) {
   using namespace samna::cli;
   rememberUmask();
+  // A file size limit makes a write fail (EFBIG) instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   Console console;
   try {
     return code(run(argc, argv, console));

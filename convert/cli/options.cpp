@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "options.h"
 
 #include <samna/convert.h>
+
+#include <charconv>
+#include <limits>
 
 #include "exit_codes.h"
 
@@ -13,6 +17,8 @@ constexpr const char *kConvertExamples =
     "  samna convert letter.sam -o letter.html --to html\n"
     "  samna convert - --to markdown < letter.sam > letter.md\n"
     "  samna convert -r archive -o converted --to html --report migration.jsonl\n"
+    "  samna convert -r archive -o converted --dry-run --report plan.jsonl\n"
+    "                                           what a run would do, converting nothing\n"
     "  samna convert -r archive -o converted --skip-existing --report migration.jsonl\n"
     "                                           resumes an interrupted migration\n";
 
@@ -26,14 +32,7 @@ constexpr const char *kInfoExamples =
 
 constexpr unsigned kMostJobs = 4096;
 
-// From 1 to kMostJobs, without the validator's name in the help.
-CLI::Validator jobRange() {
-  CLI::Validator validator = CLI::Range(1u, kMostJobs);
-  validator.description("");
-  return validator;
-}
-
-void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset) {
+void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset, std::string &maxStream) {
   command
       .add_option("--filter", filter,
                   "The filter library to load (default: $SAMNA_FILTER, then the one beside "
@@ -43,6 +42,39 @@ void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset
       .add_option("--charset", charset,
                   "The single-byte charset of the documents' characters (default CP437)")
       ->type_name("NAME");
+  command
+      .add_option("--max-stream", maxStream,
+                  "Read at most N bytes of a document's stream, or 'none' for no limit (default: "
+                  "64 MiB, and 4 times the bytes of the blocks its index names)")
+      ->type_name("N");
+}
+
+// A whole number of 0 or more, at most `most`.
+template <typename Number>
+bool readWhole(const std::string &text, Number most, Number &out) {
+  uint64_t value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || value > most) return false;
+  out = static_cast<Number>(value);
+  return true;
+}
+
+bool readStreamLimit(const std::string &text, uint64_t &out, std::string &error) {
+  if (text.empty()) {
+    out = SAMNA_STREAM_DEFAULT;
+    return true;
+  }
+  if (text == "none") {
+    out = SAMNA_STREAM_UNLIMITED;
+    return true;
+  }
+  uint64_t n = 0;
+  if (!readWhole(text, std::numeric_limits<uint64_t>::max() - 1, n) || n == 0) {
+    error = "--max-stream takes a number of bytes (1 or more) or 'none', not '" + text + "'";
+    return false;
+  }
+  out = n;
+  return true;
 }
 
 }  // namespace
@@ -64,11 +96,14 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
                   "The output file for one input (default: standard output); the output "
                   "folder for several inputs or -r")
       ->type_name("OUT");
-  command.add_option("--to", options.to, "The output format: " + formatNames() + " (default text)")
+  command
+      .add_option("--to", options.to,
+                  "The output format: " + formatNames() + " (default text; txt, md and htm too)")
       ->type_name("FORMAT");
-  addCoreOptions(command, options.filter, options.charset);
-  command.add_option("--width", options.width, "text: wrap lines at N characters (0: none)")
-      ->type_name("N");
+  addCoreOptions(command, options.filter, options.charset, options.maxStream);
+  command.add_option("--width", options.width, "text: wrap lines at N columns (0: none)")->type_name("N");
+  command.add_flag("--layout", options.layout,
+                   "text: the page laid out as it was: indents, tab stops and line wraps");
   command.add_flag("--offsets", options.offsets, "events: start each line with its file offset");
   command
       .add_option("-r,--recursive", options.folders,
@@ -80,23 +115,22 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
                    "Leave outputs that already exist (resumes a run; the report is appended to)");
   command.add_flag("--strict", options.strict,
                    "Fail on warnings, damaged documents and files that are no Samna documents");
-  command.add_option("-j,--jobs", options.jobs, "Convert N files at once (default: one per core)")
-      ->type_name("N")
-      ->check(jobRange());
+  command.add_flag("--accept-any", options.acceptAny,
+                   "Convert a file named here even when it is no Samna document");
+  command.add_flag("--dry-run", options.dryRun,
+                   "Plan and screen every file, convert nothing; the report says what would be done");
+  command.add_option("-j,--jobs", options.jobsText, "Convert N files at once (default: one per core)")
+      ->type_name("N");
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
-  command
-      .add_option("--report", options.report,
-                  "Write a JSON line per input to FILE, after a header line")
+  command.add_option("--report", options.report, "Write a JSON line per entry to FILE, after a header line")
       ->type_name("FILE");
   command.footer(std::string(kConvertExamples) + "\n" + kExitCodesHelp);
 }
 
 void addInfoOptions(CLI::App &command, InfoOptions &options) {
-  command.add_option("files", options.files, "Files to describe; - reads standard input")
-      ->type_name("FILE")
-      ->required();
+  command.add_option("files", options.files, "Files to describe; - reads standard input")->type_name("FILE");
   command.add_flag("--json", options.json, "One JSON object per file, each on a line");
-  addCoreOptions(command, options.filter, options.charset);
+  addCoreOptions(command, options.filter, options.charset, options.maxStream);
   command.footer(kInfoExamples);
 }
 
@@ -109,6 +143,23 @@ std::string toolFooter() {
              "\n"
              "Run 'samna COMMAND --help' for a command's options.\n\n") +
          kExitCodesHelp;
+}
+
+bool readNumbers(ConvertOptions &options, std::string &error) {
+  if (!options.width.empty() && !readWhole<uint32_t>(options.width, 1u << 20, options.widthColumns)) {
+    error = "--width takes a number of columns, 0 or more, not '" + options.width + "'";
+    return false;
+  }
+  if (!options.jobsText.empty() && (!readWhole(options.jobsText, kMostJobs, options.jobs) || options.jobs == 0)) {
+    error = "--jobs takes a number of files at once, from 1 to " + std::to_string(kMostJobs) + ", not '" +
+            options.jobsText + "'";
+    return false;
+  }
+  return readStreamLimit(options.maxStream, options.streamLimit, error);
+}
+
+bool readNumbers(InfoOptions &options, std::string &error) {
+  return readStreamLimit(options.maxStream, options.streamLimit, error);
 }
 
 }  // namespace samna::cli

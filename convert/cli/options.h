@@ -1,4 +1,6 @@
-// The command line: the options of `samna convert` and `samna info`, and their help.
+// SPDX-License-Identifier: BSD-2-Clause
+// The command line: the options of `samna convert` and `samna info`, and their help. Numbers are
+// taken as text and read by the tool itself, so that a wrong one is told in the tool's words.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +19,18 @@ struct ConvertOptions {
   std::string charset = "CP437";
   std::string filter;  // empty: the core searches for the filter
   std::string report;
-  uint32_t width = 0;
-  unsigned jobs = 0;  // 0: one per core
+  std::string width;      // as given; read by readNumbers()
+  std::string jobsText;   // as given
+  std::string maxStream;  // as given: a count, or "none"
+  uint32_t widthColumns = 0;
+  unsigned jobs = 0;       // 0: one per core
+  uint64_t streamLimit = 0;  // samna_options' max_stream
   bool offsets = false;
+  bool layout = false;
   bool skipExisting = false;
   bool strict = false;
+  bool acceptAny = false;
+  bool dryRun = false;
   bool quiet = false;
 };
 
@@ -29,6 +38,8 @@ struct InfoOptions {
   std::vector<std::string> files;
   std::string charset = "CP437";
   std::string filter;
+  std::string maxStream;
+  uint64_t streamLimit = 0;
   bool json = false;
 };
 
@@ -39,5 +50,9 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options);
 void addInfoOptions(CLI::App &command, InfoOptions &options);
 // The footer of the tool's own --help.
 std::string toolFooter();
+
+// Reads the numbers given as text; false with `error` set, in the tool's words.
+bool readNumbers(ConvertOptions &options, std::string &error);
+bool readNumbers(InfoOptions &options, std::string &error);
 
 }  // namespace samna::cli

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <samna/convert.h>
+
 namespace samna::cli {
 namespace {
 
@@ -103,10 +105,16 @@ std::string optionsJson(const ConvertOptions &options, unsigned jobs) {
   std::string out = "{";
   out += "\"to\":" + jsonString(options.to);
   out += ",\"charset\":" + jsonString(options.charset);
-  out += ",\"width\":" + std::to_string(options.width);
+  out += ",\"width\":" + std::to_string(options.widthColumns);
   out += ",\"offsets\":" + jsonBool(options.offsets);
+  out += ",\"layout\":" + jsonBool(options.layout);
   out += ",\"strict\":" + jsonBool(options.strict);
   out += ",\"skip_existing\":" + jsonBool(options.skipExisting);
+  out += ",\"accept_any\":" + jsonBool(options.acceptAny);
+  out += ",\"dry_run\":" + jsonBool(options.dryRun);
+  out += ",\"max_stream\":" + (options.streamLimit == SAMNA_STREAM_DEFAULT     ? std::string("null")
+                                 : options.streamLimit == SAMNA_STREAM_UNLIMITED ? std::string("\"none\"")
+                                                                                 : std::to_string(options.streamLimit));
   out += ",\"output\":" + jsonStringOrNull(options.output);
   out += ",\"recursive\":" + jsonArray(options.folders);
   out += ",\"filter\":" + jsonStringOrNull(options.filter);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "signals.h"
 
 #include <limits.h>
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+
+#include <samna/convert.h>
 
 namespace samna::cli {
 namespace {
@@ -23,6 +26,8 @@ struct Slot {
 Slot *gSlots = nullptr;
 size_t gSlotCount = 0;
 std::atomic<int> gSignals{0};
+// The converters to cancel on the first signal: their reads stop within milliseconds.
+std::atomic<samna_converter *> *gConverters = nullptr;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 
@@ -32,8 +37,14 @@ void removeLiveTemps() {
   }
 }
 
+void cancelConverters() {
+  for (size_t i = 0; i < gSlotCount; ++i) {
+    if (samna_converter *converter = gConverters[i].load()) samna_converter_cancel(converter, 1);
+  }
+}
+
 extern "C" void onSignal(int) {
-  if (gSignals.fetch_add(1) == 0) return;
+  if (gSignals.fetch_add(1) == 0) return cancelConverters();
   removeLiveTemps();
   _exit(130);
 }
@@ -52,6 +63,8 @@ void installSignalHandlers(size_t slots) {
   if (gSlots == nullptr) {
     gSlotCount = slots;
     gSlots = new Slot[slots];
+    gConverters = new std::atomic<samna_converter *>[slots];
+    for (size_t i = 0; i < slots; ++i) gConverters[i].store(nullptr);
   }
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -62,6 +75,21 @@ void installSignalHandlers(size_t slots) {
 }
 
 bool interrupted() { return gSignals.load() != 0; }
+
+void cancelOnSignal(samna_converter *converter) {
+  for (size_t i = 0; i < gSlotCount; ++i) {
+    samna_converter *expected = nullptr;
+    if (gConverters[i].compare_exchange_strong(expected, converter)) break;
+  }
+  if (interrupted()) samna_converter_cancel(converter, 1);
+}
+
+void forgetOnSignal(samna_converter *converter) {
+  for (size_t i = 0; i < gSlotCount; ++i) {
+    samna_converter *expected = converter;
+    if (gConverters[i].compare_exchange_strong(expected, nullptr)) break;
+  }
+}
 
 TempRegistration::TempRegistration(const std::string &path) {
   if (path.size() > PATH_MAX) return;

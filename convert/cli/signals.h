@@ -1,10 +1,14 @@
-// SIGINT and SIGTERM: the first asks every worker to stop and remove its temporary file; a
-// second removes the temporary files still registered and ends the process at once. Either way
-// the exit code is 130 and the outputs finished so far stay whole.
+// SPDX-License-Identifier: BSD-2-Clause
+// SIGINT and SIGTERM: the first cancels every converter's read and asks every worker to stop and
+// remove its temporary file, and the run ends with its report closed; a second removes the
+// temporary files still registered and ends the process at once. Either way the exit code is
+// 130 and the outputs finished so far stay whole.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include <samna/convert.h>
 
 namespace samna::cli {
 
@@ -13,6 +17,10 @@ void installSignalHandlers(size_t slots);
 
 // True once SIGINT or SIGTERM has arrived.
 bool interrupted();
+
+// A converter the first signal cancels, from now until it is forgotten (before it is freed).
+void cancelOnSignal(samna_converter *converter);
+void forgetOnSignal(samna_converter *converter);
 
 // A temporary file's path held where the signal handler can remove it, for as long as it lives.
 class TempRegistration {

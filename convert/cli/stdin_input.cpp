@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "stdin_input.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "messages.h"
@@ -13,6 +15,9 @@ namespace samna::cli {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// Standard input is copied up to this much: far more than any document holds (every data block
+// lies in the first 16 MiB), little enough that a stream without end fills no disk.
+constexpr uint64_t kMostCopied = uint64_t{256} << 20;
 
 std::string tempFolder() {
   const char *folder = std::getenv("TMPDIR");
@@ -22,6 +27,7 @@ std::string tempFolder() {
 // 0, or the errno of the read that failed; a failed write is said here.
 int copy(int from, int to, const std::string &tempName, Console &console, Exit &exit) {
   static thread_local char buffer[kChunk];
+  uint64_t copied = 0;
   for (;;) {
     if (interrupted()) {
       exit = Exit::kInterrupted;
@@ -34,6 +40,13 @@ int copy(int from, int to, const std::string &tempName, Console &console, Exit &
       exit = Exit::kInput;
       console.line(systemError(kStandardInputName, "cannot read", errno));
       return errno;
+    }
+    copied += static_cast<uint64_t>(n);
+    if (copied > kMostCopied) {
+      exit = Exit::kInput;
+      console.line(std::string(kStandardInputName) + ": more than 256 MiB on standard input: no Samna document "
+                   "is that large; save it as a file to convert it");
+      return EFBIG;
     }
     if (const int error = writeAll(to, buffer, static_cast<size_t>(n)); error != 0) {
       exit = Exit::kFailure;

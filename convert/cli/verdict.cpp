@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "verdict.h"
 
 #include <cstring>
@@ -5,20 +6,20 @@
 namespace samna::cli {
 namespace {
 
-constexpr const char *kDamage = "damage";
-
-bool damaged(const samna_result *result) {
+bool hasKind(const samna_result *result, const char *wanted) {
   for (size_t i = 0, n = samna_result_warning_count(result); i < n; ++i) {
     const char *kind = samna_result_warning_kind(result, i);
-    if (kind != nullptr && std::strcmp(kind, kDamage) == 0) return true;
+    if (kind != nullptr && std::strcmp(kind, wanted) == 0) return true;
   }
   return false;
 }
 
-Exit strictExit(const samna_result *result) {
-  if (notSamna(result)) return Exit::kNotSamna;
-  if (damaged(result)) return Exit::kDamaged;
-  return Exit::kFailure;
+// A stop at the stream limit fails a file as damage does: its output is not the whole document.
+Verdict strictVerdict(const samna_result *result) {
+  if (notSamna(result)) return {kFailed, Exit::kNotSamna, false, "not-samna"};
+  if (hasKind(result, "damage")) return {kFailed, Exit::kDamaged, false, "damaged"};
+  if (hasKind(result, "limit")) return {kFailed, Exit::kDamaged, false, "limit"};
+  return {kFailed, Exit::kFailure, false, "strict"};
 }
 
 }  // namespace
@@ -31,10 +32,8 @@ bool notSamna(const samna_result *result) {
 Verdict judge(const samna_result *result, bool strict) {
   const int status = samna_result_status(result);
   if (status != SAMNA_OK) return {kFailed, exitForStatus(status), false};
-  if (samna_result_warning_count(result) == 0 && !notSamna(result)) {
-    return {kConverted, Exit::kOk, true};
-  }
-  if (strict) return {kFailed, strictExit(result), false};
+  if (samna_result_warning_count(result) == 0 && !notSamna(result)) return {kConverted, Exit::kOk, true};
+  if (strict) return strictVerdict(result);
   return {kWarnings, Exit::kOk, true};
 }
 

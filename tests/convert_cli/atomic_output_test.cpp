@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole outputs: the target appears only on commit, with the mode the umask allows, and
 // nothing is left beside it otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,7 +39,7 @@ TEST(AtomicOutput, TheTargetAppearsOnCommitWithTheUmasksMode) {
   const mode_t old = umask(027);
   rememberUmask();
   AtomicOutput file;
-  ASSERT_TRUE(file.open(folder / "out.txt"));
+  ASSERT_TRUE(file.open(folder / "out.txt", false));
   put(file, "whole");
   EXPECT_FALSE(exists(folder / "out.txt"));
   EXPECT_EQ(entries(folder.path()), 1u);
@@ -55,7 +58,7 @@ TEST(AtomicOutput, ReplacesAnOldTargetOnlyOnCommit) {
   folder.write("out.txt", "old");
   {
     AtomicOutput file;
-    ASSERT_TRUE(file.open(folder / "out.txt"));
+    ASSERT_TRUE(file.open(folder / "out.txt", true));
     put(file, "new");
     EXPECT_EQ(contents(folder / "out.txt"), "old");
     file.discard();
@@ -63,17 +66,48 @@ TEST(AtomicOutput, ReplacesAnOldTargetOnlyOnCommit) {
   EXPECT_EQ(contents(folder / "out.txt"), "old");
   EXPECT_EQ(entries(folder.path()), 1u);
   AtomicOutput file;
-  ASSERT_TRUE(file.open(folder / "out.txt"));
+  ASSERT_TRUE(file.open(folder / "out.txt", true));
   put(file, "new");
   ASSERT_TRUE(file.commit());
   EXPECT_EQ(contents(folder / "out.txt"), "new");
+}
+
+// An output that was not there when it was planned never replaces what appeared meanwhile.
+TEST(AtomicOutput, ANewOutputNeverReplacesAFileThatAppeared) {
+  TempFolder folder;
+  AtomicOutput file;
+  ASSERT_TRUE(file.open(folder / "out.txt", false));
+  put(file, "new");
+  folder.write("out.txt", "someone else's");
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(contents(folder / "out.txt"), "someone else's");
+  EXPECT_EQ(entries(folder.path()), 1u);
+}
+
+// The temporary has a short name of its own, so that a name as long as the file system allows
+// can still be an output; it is locked while it lives.
+TEST(AtomicOutput, TheTemporaryIsShortAndLocked) {
+  TempFolder folder;
+  const std::string longest(255 - 4, 'n');
+  AtomicOutput file;
+  ASSERT_TRUE(file.open(folder / (longest + ".txt"), false));
+  std::string temporary;
+  for (const auto &e : std::filesystem::directory_iterator(folder.path())) temporary = e.path().filename();
+  EXPECT_TRUE(isTemporaryName(temporary)) << temporary;
+  const int other = ::open((folder / temporary).c_str(), O_RDONLY);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  put(file, "x");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(contents(folder / (longest + ".txt")), "x");
 }
 
 TEST(AtomicOutput, AFileNeverCommittedLeavesNothing) {
   TempFolder folder;
   {
     AtomicOutput file;
-    ASSERT_TRUE(file.open(folder / "out.txt"));
+    ASSERT_TRUE(file.open(folder / "out.txt", false));
     put(file, "partial");
   }
   EXPECT_EQ(entries(folder.path()), 0u);
@@ -82,7 +116,7 @@ TEST(AtomicOutput, AFileNeverCommittedLeavesNothing) {
 TEST(AtomicOutput, AMissingFolderFailsToOpen) {
   TempFolder folder;
   AtomicOutput file;
-  EXPECT_FALSE(file.open(folder / "missing/out.txt"));
+  EXPECT_FALSE(file.open(folder / "missing/out.txt", false));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(file.commit());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The folder walk: regular files only, no symbolic link followed, the output folder left out.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,42 +15,44 @@ namespace {
 
 using test::TempFolder;
 
-std::vector<std::string> relatives(const std::vector<Source> &sources) {
+// The relative paths of the walk's entries of one kind, in the walk's order.
+std::vector<std::string> relatives(const std::vector<Entry> &entries, EntryKind kind = EntryKind::kFile) {
   std::vector<std::string> out;
-  for (const Source &source : sources) out.push_back(source.relative);
-  std::sort(out.begin(), out.end());
+  for (const Entry &e : entries) {
+    if (e.kind == kind) out.push_back(e.relative);
+  }
   return out;
 }
 
 class FolderWalk : public ::testing::Test {
  protected:
-  std::vector<Source> walk(const std::string &root, const std::vector<FileId> &leaveOut = {}) {
-    std::vector<Source> sources;
-    walkFolder(root, leaveOut, sources, console, exit);
-    return sources;
+  std::vector<Entry> walk(const std::string &root, const std::vector<FileId> &leaveOut = {},
+                          const std::string &prefix = "") {
+    std::vector<Entry> entries;
+    walkFolder(root, prefix, leaveOut, entries);
+    return entries;
   }
 
   TempFolder folder;
-  Console console;
-  Exit exit = Exit::kOk;
 };
 
 TEST_F(FolderWalk, FindsRegularFilesInSubfolders) {
   folder.write("in/a.sam", "12345");
   folder.write("in/sub/deeper/b.sam");
   folder.write("in/sub/.hidden");
-  const auto sources = walk(folder / "in");
-  EXPECT_EQ(relatives(sources),
-            (std::vector<std::string>{"a.sam", "sub/.hidden", "sub/deeper/b.sam"}));
-  for (const Source &source : sources) {
-    EXPECT_EQ(source.origin, Origin::kWalked);
-    EXPECT_EQ(source.path, folder / "in/" + source.relative);
-    EXPECT_EQ(source.size, source.relative == "a.sam" ? 5u : 1u);
+  const auto entries = walk(folder / "in");
+  EXPECT_EQ(relatives(entries), (std::vector<std::string>{"a.sam", "sub/.hidden", "sub/deeper/b.sam"}));
+  for (const Entry &e : entries) {
+    EXPECT_EQ(e.origin, Origin::kWalked);
+    EXPECT_EQ(e.path, folder / "in/" + e.relative);
+    EXPECT_EQ(e.size, e.relative == "a.sam" ? 5u : 1u);
   }
-  EXPECT_EQ(exit, Exit::kOk);
+  EXPECT_EQ(relatives(walk(folder / "in", {}, "in")),
+            (std::vector<std::string>{"in/a.sam", "in/sub/.hidden", "in/sub/deeper/b.sam"}));
 }
 
-TEST_F(FolderWalk, LeavesOutFifosAndSymbolicLinks) {
+// Every entry is met and said what it is; nothing but folders is opened, no link followed.
+TEST_F(FolderWalk, MeetsFifosAndSymbolicLinksWithoutOpeningOrFollowingThem) {
   folder.write("in/a.sam");
   folder.write("elsewhere/b.sam");
   ASSERT_EQ(mkfifo((folder / "in/pipe").c_str(), 0600), 0);
@@ -57,8 +60,11 @@ TEST_F(FolderWalk, LeavesOutFifosAndSymbolicLinks) {
   std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "in/away");
   std::filesystem::create_symlink(folder / "in/a.sam", folder / "in/alias.sam");
   std::filesystem::create_symlink(folder / "missing", folder / "in/dangling");
-  EXPECT_EQ(relatives(walk(folder / "in")), std::vector<std::string>{"a.sam"});
-  EXPECT_EQ(exit, Exit::kOk);
+  const auto entries = walk(folder / "in");
+  EXPECT_EQ(relatives(entries), std::vector<std::string>{"a.sam"});
+  EXPECT_EQ(relatives(entries, EntryKind::kNotRegular), std::vector<std::string>{"pipe"});
+  EXPECT_EQ(relatives(entries, EntryKind::kSymlink),
+            (std::vector<std::string>{"alias.sam", "away", "dangling", "loop"}));
 }
 
 TEST_F(FolderWalk, LeavesOutTheOutputFolderAndTheReport) {
@@ -71,19 +77,11 @@ TEST_F(FolderWalk, LeavesOutTheOutputFolderAndTheReport) {
             (std::vector<std::string>{"a.sam", "outer/c.sam"}));
 }
 
-TEST_F(FolderWalk, AnUnreadableFolderIsAnInputError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  folder.write("in/a.sam");
-  folder.write("in/locked/b.sam");
-  ASSERT_EQ(chmod((folder / "in/locked").c_str(), 0), 0);
-  EXPECT_EQ(relatives(walk(folder / "in")), std::vector<std::string>{"a.sam"});
-  EXPECT_EQ(exit, Exit::kInput);
-  chmod((folder / "in/locked").c_str(), 0700);
-}
-
-TEST_F(FolderWalk, AMissingRootIsAnInputError) {
-  EXPECT_TRUE(walk(folder / "nowhere").empty());
-  EXPECT_EQ(exit, Exit::kInput);
+TEST_F(FolderWalk, AMissingRootIsAnUnreadableEntry) {
+  const auto entries = walk(folder / "nowhere");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, EntryKind::kUnreadable);
+  EXPECT_EQ(entries[0].message, "No such file or directory");
 }
 
 TEST(FileIdentity, OfWhatExists) {

@@ -35,10 +35,12 @@ TEST(OptionsJson, EveryOptionOfTheRun) {
   options.output = "out\"put";
   options.folders = {"archive", "old"};
   options.skipExisting = true;
-  options.width = 72;
+  options.widthColumns = 72;
+  options.streamLimit = 1000;
   EXPECT_EQ(optionsJson(options, 4),
-            "{\"to\":\"html\",\"charset\":\"CP437\",\"width\":72,\"offsets\":false,"
-            "\"strict\":false,\"skip_existing\":true,\"output\":\"out\\\"put\","
+            "{\"to\":\"html\",\"charset\":\"CP437\",\"width\":72,\"offsets\":false,\"layout\":false,"
+            "\"strict\":false,\"skip_existing\":true,\"accept_any\":false,\"dry_run\":false,"
+            "\"max_stream\":1000,\"output\":\"out\\\"put\","
             "\"recursive\":[\"archive\",\"old\"],\"filter\":null,\"jobs\":4}");
 }
 
