@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """The samna tool run as a user runs it, on documents written with the document writer.
 
 Run with a group's name (a class below), or with none for all of them. The environment names
@@ -79,8 +80,14 @@ def temporaries(folder):
 
 
 def report_lines(path):
+    """Every record of the report: the run's, the entries', the closing one."""
     with open(path, encoding="utf-8") as f:
         return [json.loads(line) for line in f.read().splitlines()]
+
+
+def file_lines(path):
+    """The records of the report's entries."""
+    return [line for line in report_lines(path) if line["record"] == "file"]
 
 
 class ToolTest(unittest.TestCase):
@@ -199,12 +206,14 @@ class SingleInput(ToolTest):
         report = self.path("report.jsonl")
         out = self.path("letter.txt")
         self.assertExit(run("convert", self.doc("letter.sam"), "-o", out, "--report", report), 0)
-        header, line = report_lines(report)
+        header, line, end = report_lines(report)
         self.assertEqual(header["options"]["to"], "text")
         self.assertEqual(header["options"]["output"], out)
         self.assertEqual(line["path"], self.doc("letter.sam"))
         self.assertEqual(line["status"], "converted")
         self.assertEqual(line["output"], out)
+        self.assertEqual(end["record"], "end")
+        self.assertEqual(end["counts"]["converted"], 1)
 
 
 class Info(ToolTest):
@@ -233,7 +242,11 @@ class Info(ToolTest):
         missing = self.path("missing.sam")
         process = run("info", "--json", missing, self.doc("letter.sam"))
         self.assertExit(process, 4)
-        self.assertEqual(len(process.stdout.decode().splitlines()), 1)
+        error, letter = [json.loads(line) for line in process.stdout.decode().splitlines()]
+        self.assertEqual(error["file"], missing)
+        self.assertEqual(error["reason"], "unreadable")
+        self.assertIn("No such file", error["error"])
+        self.assertEqual(letter["confidence"], "yes")
         lines = stderr_lines(process)
         self.assertEqual(len(lines), 1)
         self.assertTrue(lines[0].startswith("samna: " + missing + ": "), lines)
@@ -347,20 +360,26 @@ class Batch(ToolTest):
                                   "sub/report.html"])
                 self.assertEqual(read(self.path("archive", "converted", "letter.html")),
                                  self.text_of("letter.sam", "--to", "html"))
-                header, *lines = report_lines(self.report)
+                header = report_lines(self.report)[0]
+                lines = file_lines(self.report)
                 self.assertEqual(header["options"]["recursive"], [self.tree])
-                status = {os.path.relpath(line["path"], self.tree): line["status"] for line in lines}
-                self.assertEqual(status, {"letter.sam": "converted", "notes.txt": "skipped",
-                                          "sub/report.sam": "converted",
-                                          "sub/damaged.sam": "warnings",
-                                          "sub/deeper/memo": "converted"})
+                status = {os.path.relpath(line["path"], self.tree): (line["status"], line["reason"])
+                          for line in lines}
+                self.assertEqual(status, {"letter.sam": ("converted", None),
+                                          "notes.txt": ("skipped", "not-samna"),
+                                          "sub/report.sam": ("converted", None),
+                                          "sub/damaged.sam": ("warnings", None),
+                                          "sub/deeper/memo": ("converted", None),
+                                          "sub/pipe": ("skipped", "not-regular"),
+                                          "sub/loop": ("skipped", "symlink"),
+                                          "alias.sam": ("skipped", "symlink")})
                 self.assertEqual(len(lines), len(status))
                 errors = stderr_lines(process)
                 damaged = self.path("archive", "sub", "damaged.sam")
                 self.assertTrue(errors)
                 self.assertTrue(all(e.startswith("samna: " + damaged + ": warning: ")
                                     for e in errors[:-1]), errors)
-                self.assertRegex(errors[-1], r"^samna: 3 converted, 1 with warnings, 1 skipped, "
+                self.assertRegex(errors[-1], r"^samna: 3 converted, 1 with warnings, 4 skipped, "
                                              r"0 failed in \d+\.\d s$")
 
     def test_many_workers_write_whole_report_lines(self):
@@ -370,10 +389,11 @@ class Batch(ToolTest):
                       "--report", self.report)
         self.assertExit(process, 0)
         lines = report_lines(self.report)
-        self.assertEqual(len(lines), 301)
-        paths = [line["path"] for line in lines[1:]]
+        self.assertEqual(len(lines), 302)
+        self.assertEqual(lines[-1]["counts"]["converted"], 300)
+        paths = [line["path"] for line in lines[1:-1]]
         self.assertEqual(len(set(paths)), 300)
-        self.assertTrue(all(line["status"] == "converted" for line in lines[1:]))
+        self.assertTrue(all(line["status"] == "converted" for line in lines[1:-1]))
 
     def test_names_that_are_not_utf8_keep_the_report_valid(self):
         folder = os.path.join(os.fsencode(self.folder), b"arch\xefv")
@@ -383,17 +403,18 @@ class Batch(ToolTest):
         process = run("convert", "-r", folder, "-o", out, "--report", self.report)
         self.assertExit(process, 0)
         self.assertEqual(os.listdir(out), [b"caf\xe9.txt"])
-        header, line = report_lines(self.report)
+        header, line, _ = report_lines(self.report)
         self.assertEqual(header["options"]["recursive"], [os.path.join(self.folder, "arch\ufffdv")])
         self.assertEqual(header["options"]["output"], os.path.join(self.folder, "out\ufffd"))
         self.assertEqual(bytes.fromhex(line["path_hex"]), os.path.join(folder, b"caf\xe9.sam"))
+        self.assertEqual(bytes.fromhex(line["output_hex"]), os.path.join(out, b"caf\xe9.txt"))
 
     def test_a_report_inside_the_walked_folder_is_left_out(self):
         report = self.path("archive", "sub", "report.jsonl")
         process = run("convert", "-r", self.tree, "-o", self.out, "--report", report)
         self.assertExit(process, 0)
-        paths = [line["path"] for line in report_lines(report)[1:]]
-        self.assertEqual(len(paths), 5)
+        paths = [line["path"] for line in file_lines(report)]
+        self.assertEqual(len(paths), 8)
         self.assertNotIn(report, paths)
 
     def test_a_second_run_walks_past_its_own_outputs(self):
@@ -401,7 +422,7 @@ class Batch(ToolTest):
         first = {f: read(os.path.join(self.out, f)) for f in files_under(self.out)}
         self.assertExit(self.convert(), 0)
         self.assertEqual({f: read(os.path.join(self.out, f)) for f in files_under(self.out)}, first)
-        paths = [line["path"] for line in report_lines(self.report)[1:]]
+        paths = [line["path"] for line in file_lines(self.report)]
         self.assertFalse([p for p in paths if p.startswith(self.out)], paths)
 
     def test_quiet_keeps_the_warnings_but_not_the_summary(self):
@@ -414,11 +435,11 @@ class Batch(ToolTest):
     def test_a_terminal_gets_a_progress_bar_erased_before_the_summary(self):
         code, written = run_on_terminal("convert", "-r", self.tree, "-o", self.out, "-j", "2")
         self.assertEqual(code, 0, written)
-        self.assertRegex(written, rb"\[[#.]{20}\]  \d/5 files  [\d.]+ k?B")
-        self.assertIn(b"[####################]  5/5 files", written)
+        self.assertRegex(written, rb"\[[#.]{20}\]  \d/4 files  [\d.]+ k?B")
+        self.assertIn(b"[####################]  4/4 files", written)
         erase = written.rindex(b"\r\x1b[K")
         self.assertRegex(written[erase:], rb"^\r\x1b\[Ksamna: 3 converted, 1 with warnings, "
-                                          rb"1 skipped, 0 failed in \d+\.\d s\r?\n$")
+                                          rb"4 skipped, 0 failed in \d+\.\d s\r?\n$")
 
     def test_the_progress_bar_fits_a_narrow_terminal(self):
         code, written = run_on_terminal("convert", "-r", self.tree, "-o", self.out, columns=30)
@@ -439,24 +460,30 @@ class Batch(ToolTest):
         self.assertEqual(process.stderr, b"")
         self.assertEqual(files_under(self.out), ["letter.txt", "report.txt"])
 
-    def test_a_named_file_that_is_no_samna_document_is_attempted_with_a_warning(self):
+    def test_a_named_file_that_is_no_samna_document_is_refused_unless_accepted(self):
         notes = self.doc("notes.txt")
         process = run("convert", notes, self.doc("letter.sam"), "-o", self.out,
                       "--report", self.report)
-        self.assertExit(process, 0)
+        self.assertExit(process, 5)
+        self.assertEqual(files_under(self.out), ["letter.txt"])
+        self.assertEqual(stderr_lines(process)[0], "samna: " + notes + ": not a Samna document")
+        statuses = {line["path"]: (line["status"], line["reason"]) for line in file_lines(self.report)}
+        self.assertEqual(statuses[notes], ("failed", "not-samna"))
+        accepted = run("convert", notes, self.doc("letter.sam"), "-o", self.out, "--accept-any",
+                       "--report", self.report)
+        self.assertExit(accepted, 0)
         self.assertEqual(files_under(self.out), ["letter.txt", "notes.txt"])
         # One line, not the damage that reading a text file as a document runs into.
-        line, summary = stderr_lines(process)
+        line, summary = stderr_lines(accepted)
         self.assertTrue(line.startswith("samna: " + notes + ": warning: "), line)
         self.assertRegex(summary, r"^samna: 1 converted, 1 with warnings, 0 skipped, 0 failed")
-        statuses = {line["path"]: line["status"] for line in report_lines(self.report)[1:]}
-        self.assertEqual(statuses[notes], "warnings")
 
-    def test_a_skipped_file_is_reported_without_a_result(self):
+    def test_a_skipped_file_is_reported_with_its_reason_and_without_a_result(self):
         self.assertExit(self.convert(), 0)
-        notes = [l for l in report_lines(self.report)[1:] if l["path"].endswith("notes.txt")]
+        notes = [l for l in file_lines(self.report) if l["path"].endswith("notes.txt")]
         self.assertEqual(notes, [{"schema": 1, "record": "file", "path": notes[0]["path"],
-                                  "status": "skipped", "output": None}])
+                                  "status": "skipped", "reason": "not-samna",
+                                  "message": "not a Samna document", "output": None}])
 
     def test_no_temporary_file_is_left(self):
         self.assertExit(self.convert("-j", "3"), 0)
@@ -464,7 +491,8 @@ class Batch(ToolTest):
 
 
 class Collisions(ToolTest):
-    """Inputs whose outputs coincide: the later one in sorted order fails, whatever -j."""
+    """Inputs whose outputs coincide: the later one in sorted order fails, whatever -j; two
+    folders walked each go under their own name."""
 
     def setUp(self):
         super().setUp()
@@ -479,27 +507,44 @@ class Collisions(ToolTest):
         for jobs in ("1", "8"):
             with self.subTest(jobs=jobs):
                 shutil.rmtree(self.out, ignore_errors=True)
-                process = run("convert", "-r", self.path("b"), self.path("a"), "-o", self.out,
+                process = run("convert", "-r", self.path("a"), "-o", self.out,
                               "-j", jobs, "--report", self.report)
                 self.assertExit(process, 7)
                 self.assertEqual(files_under(self.out), ["letter.txt"])
-                self.assertEqual(read(os.path.join(self.out, "letter.txt")),
-                                 self.text_of("letter.sam"))
+                self.assertEqual(read(os.path.join(self.out, "letter.txt")), self.text_of("letter.sam"))
                 errors = [e for e in stderr_lines(process) if "already the output of" in e]
-                self.assertEqual(sorted(errors), [
+                self.assertEqual(errors, [
                     "samna: %s: output %s is already the output of %s"
-                    % (self.path(d, "letter.sam"), os.path.join(self.out, "letter.txt"), first)
-                    for d in ("a", "b")])
-                statuses = {l["path"]: l["status"] for l in report_lines(self.report)[1:]}
-                self.assertEqual(statuses, {first: "converted",
-                                            self.path("a", "letter.sam"): "failed",
-                                            self.path("b", "letter.sam"): "failed"})
+                    % (self.path("a", "letter.sam"), os.path.join(self.out, "letter.txt"), first)])
+                statuses = {l["path"]: (l["status"], l["reason"]) for l in file_lines(self.report)}
+                self.assertEqual(statuses, {first: ("converted", None),
+                                            self.path("a", "letter.sam"): ("failed", "collision")})
+
+    def test_two_folders_go_each_under_its_own_name(self):
+        process = run("convert", "-r", self.path("b"), self.path("a"), "-o", self.out)
+        self.assertExit(process, 7)  # a/letter and a/letter.sam still collide
+        self.assertEqual(files_under(self.out), ["a/letter.txt", "b/letter.txt"])
+        self.assertEqual(read(os.path.join(self.out, "b", "letter.txt")), self.text_of("damaged.sam"))
+
+    def test_two_folders_of_one_name_are_a_usage_error(self):
+        self.place("letter.sam", "c", "a", "x.sam")
+        process = run("convert", "-r", self.path("a"), self.path("c", "a"), "-o", self.out)
+        self.assertExit(process, 2)
+        self.assertIn("two folders named a", process.stderr.decode())
+        self.assertFalse(os.path.exists(self.out))
 
     def test_named_files_collide_by_their_base_names(self):
         process = run("convert", self.path("b", "letter.sam"), self.path("a", "letter.sam"),
                       "-o", self.out)
         self.assertExit(process, 7)
         self.assertEqual(read(os.path.join(self.out, "letter.txt")), self.text_of("report.sam"))
+
+    def test_one_file_named_twice_is_converted_once(self):
+        letter = self.path("a", "letter.sam")
+        process = run("convert", letter, letter, "-o", self.out, "--report", self.report)
+        self.assertExit(process, 0)
+        self.assertEqual(sorted((l["status"], l["reason"] or "") for l in file_lines(self.report)),
+                         [("converted", ""), ("skipped", "duplicate")])
 
 
 class Resume(ToolTest):
@@ -509,7 +554,7 @@ class Resume(ToolTest):
         out = self.path("out")
         report = self.path("report.jsonl")
         self.assertExit(run("convert", "-r", self.path("in"), "-o", out, "--report", report), 0)
-        self.assertEqual(len(report_lines(report)), 7)
+        self.assertEqual(len(report_lines(report)), 8)
         os.remove(os.path.join(out, "doc2.txt"))
         with open(os.path.join(out, "doc4.txt"), "wb") as f:
             f.write(b"kept")
@@ -519,11 +564,11 @@ class Resume(ToolTest):
         self.assertEqual(read(os.path.join(out, "doc4.txt")), b"kept")
         self.assertEqual(read(os.path.join(out, "doc2.txt")), self.text_of("report.sam"))
         lines = report_lines(report)
-        self.assertEqual(len(lines), 14)
-        self.assertEqual(lines[7]["record"], "run")
-        self.assertTrue(lines[7]["options"]["skip_existing"])
-        second = {os.path.basename(l["path"]): l["status"] for l in lines[8:]}
-        self.assertEqual(second, {"doc%d.sam" % i: "converted" if i == 2 else "skipped"
+        self.assertEqual(len(lines), 16)
+        self.assertEqual(lines[8]["record"], "run")
+        self.assertTrue(lines[8]["options"]["skip_existing"])
+        second = {os.path.basename(l["path"]): (l["status"], l["reason"]) for l in lines[9:-1]}
+        self.assertEqual(second, {"doc%d.sam" % i: ("converted", None) if i == 2 else ("skipped", "exists")
                                   for i in range(6)})
 
     def test_a_new_run_truncates_the_report(self):
@@ -531,12 +576,12 @@ class Resume(ToolTest):
         for _ in range(2):
             self.assertExit(run("convert", self.doc("letter.sam"), "-o", self.path("l.txt"),
                                 "--report", report), 0)
-        self.assertEqual(len(report_lines(report)), 2)
+        self.assertEqual(len(report_lines(report)), 3)
 
 
 class Strict(ToolTest):
     def test_exit_codes_and_no_output_for_a_failed_file(self):
-        cases = [("letter.sam", False, 0), ("damaged.sam", False, 0), ("notes.txt", False, 0),
+        cases = [("letter.sam", False, 0), ("damaged.sam", False, 0), ("notes.txt", False, 5),
                  ("letter.sam", True, 0), ("damaged.sam", True, 6), ("notes.txt", True, 5)]
         for name, strict, exit_code in cases:
             with self.subTest(name=name, strict=strict):
@@ -555,9 +600,9 @@ class Strict(ToolTest):
         process = run("convert", "--strict", "-r", self.docs, "-o", out, "--report", report)
         self.assertExit(process, 6)
         self.assertEqual(files_under(out), ["letter.txt", "report.txt"])
-        statuses = {os.path.basename(l["path"]): l["status"] for l in report_lines(report)[1:]}
-        self.assertEqual(statuses, {"letter.sam": "converted", "report.sam": "converted",
-                                    "damaged.sam": "failed", "notes.txt": "failed"})
+        statuses = {os.path.basename(l["path"]): (l["status"], l["reason"]) for l in file_lines(report)}
+        self.assertEqual(statuses, {"letter.sam": ("converted", None), "report.sam": ("converted", None),
+                                    "damaged.sam": ("failed", "damaged"), "notes.txt": ("failed", "not-samna")})
         self.assertRegex(stderr_lines(process)[-1], r"2 converted, 0 with warnings, 0 skipped, 2 failed")
 
 
@@ -596,7 +641,7 @@ class Failures(ToolTest):
             with self.subTest(name):
                 process = run("convert", self.doc("letter.sam"), *args)
                 self.assertExit(process, 7)
-                self.assertTrue(stderr_lines(process)[0].startswith("samna: " + blocker))
+                self.assertIn(blocker, stderr_lines(process)[0])
         self.assertEqual(read(blocker), read(self.doc("notes.txt")))
 
     @unittest.skipIf(os.geteuid() == 0, "root writes into every folder")
@@ -616,7 +661,7 @@ class Failures(ToolTest):
         notes = self.place("notes.txt", "notes.txt")
         for args in (["-o", notes], ["-o", self.folder, self.doc("letter.sam")]):
             with self.subTest(args=args):
-                process = run("convert", notes, "--to", "text", *args)
+                process = run("convert", notes, "--to", "text", "--accept-any", *args)
                 self.assertExit(process, 7)
                 self.assertIn("samna: " + notes + ": output " + notes, process.stderr.decode())
                 self.assertEqual(read(notes), read(self.doc("notes.txt")))
@@ -695,11 +740,19 @@ class Interrupt(ToolTest):
                     self.assertEqual(read(os.path.join(out, output)), self.expected, output)
                 lines = report_lines(report)
                 self.assertEqual(lines[0]["record"], "run")
-                reported = {os.path.basename(l["output"]) for l in lines[1:]}
-                self.assertLessEqual(reported, set(outputs))
+                converted = {os.path.basename(l["output"]) for l in lines[1:]
+                             if l["record"] == "file" and l["status"] == "converted"}
+                self.assertLessEqual(converted, set(outputs))
                 if len(signals) == 1:
-                    self.assertEqual(reported, set(outputs))
+                    # A first signal ends the run in order: every file has its line, the
+                    # closing record says it was interrupted.
+                    self.assertEqual(converted, set(outputs))
                     self.assertIn(b"interrupted", stderr)
+                    self.assertEqual(lines[-1]["record"], "end")
+                    self.assertTrue(lines[-1]["interrupted"])
+                    self.assertEqual(len([l for l in lines if l["record"] == "file"]), self.COUNT)
+                    reasons = {l["reason"] for l in lines if l["record"] == "file" and l["status"] != "converted"}
+                    self.assertEqual(reasons, {"interrupted"})
 
 
 def option_names(text):
@@ -742,7 +795,7 @@ class ManPage(unittest.TestCase):
 
     def test_the_formats_match_the_help(self):
         help_text = run("convert", "--help").stdout.decode()
-        listed = re.search(r"--to FORMAT +The output format: (.*) \(default text\)", help_text)
+        listed = re.search(r"--to FORMAT +The output format: (.*) \(default text", help_text)
         with open(MAN_PAGE, encoding="utf-8") as f:
             page = f.read()
         entry = re.search(r"^\.BI \\-\\-to .*\nThe output format:\n\.BR (.*)$", page, re.M)
