@@ -149,7 +149,8 @@ class Tool(unittest.TestCase):
     def test_man_page_is_the_tools(self):
         page = os.path.join(PREFIX, "share/man/man1/samna.1")
         with open(page, encoding="utf-8") as f:
-            self.assertTrue(f.read().startswith(".TH SAMNA 1"))
+            lines = [line for line in f.read().splitlines() if not line.startswith('.\\"')]
+        self.assertTrue(lines[0].startswith(".TH SAMNA 1"), lines[0])
 
 
 class Programs:
