@@ -164,9 +164,10 @@ PlanRules planRules(const ConvertOptions &options) {
 void runBatch(RunContext &context, Converter converter) {
   const auto start = std::chrono::steady_clock::now();
   const ConvertOptions &options = context.options;
+  // Said once, and nothing else: no file was tried.
   if (!outputFolderWritable(context)) {
     context.record.worse(Exit::kOutput);
-    return finishRun(context, start, true);
+    return finishRun(context, start, false);
   }
   const std::vector<Entry> entries = gatherEntries(options);
   const std::vector<Screening> screenings = screenEntries(converter.get(), entries, context.settings.options);

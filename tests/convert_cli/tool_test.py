@@ -602,8 +602,9 @@ class Strict(ToolTest):
         self.assertEqual(files_under(out), ["letter.txt", "report.txt"])
         statuses = {os.path.basename(l["path"]): (l["status"], l["reason"]) for l in file_lines(report)}
         self.assertEqual(statuses, {"letter.sam": ("converted", None), "report.sam": ("converted", None),
-                                    "damaged.sam": ("failed", "damaged"), "notes.txt": ("failed", "not-samna")})
-        self.assertRegex(stderr_lines(process)[-1], r"2 converted, 0 with warnings, 0 skipped, 2 failed")
+                                    "damaged.sam": ("failed", "damaged"), "notes.txt": ("failed", "not-samna"),
+                                    "stray.sam": ("failed", "damaged"), "relisted.sam": ("failed", "limit")})
+        self.assertRegex(stderr_lines(process)[-1], r"2 converted, 0 with warnings, 0 skipped, 4 failed")
 
 
 class Failures(ToolTest):
