@@ -203,7 +203,7 @@ def deb_files(path):
     for line in listing.splitlines():
         mode, name = line.split()[0], line.split(None, 5)[5].split(" -> ")[0]
         if not mode.startswith("d"):
-            files.append(name[1:] if name.startswith("./") else name)
+            files.append(name[2:] if name.startswith("./") else name.lstrip("/"))
     return files
 
 
