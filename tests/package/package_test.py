@@ -379,7 +379,8 @@ class Installed(unittest.TestCase):
         magic = "/usr/share/samna/samna.magic:/usr/share/misc/magic"
         letter = os.path.join(EXAMPLES, "letter.sam")
         self.assertEqual(self.user(["file", "-b", "--mime-type", "-m", magic, letter]).stdout.decode().strip(), MIME)
-        self.assertTrue(self.user(["file", "-b", "-m", magic, letter]).stdout.startswith(b"Samna word-processor document"))
+        description = self.user(["file", "-b", "-m", magic, letter]).stdout
+        self.assertTrue(description.startswith(b"Samna word-processor document"), description)
 
     def test_the_mime_database_knows_the_type(self):
         # shared-mime-info's trigger has rebuilt the database with our package in it.
