@@ -7,6 +7,11 @@
 # files start from ${pcfiledir}, the CMake package from its own folder and the Python package from
 # its own file, so that `cmake --install BUILD --prefix /any/where` works without environment
 # variables, and so does a tree moved elsewhere after installing.
+#
+# A system install (SAMNA_SYSTEM_INSTALL, for a distribution's packages) puts the libraries into
+# the loader's own folders instead: the tool carries no RUNPATH and the Python package holds no
+# path, both find the converter core by its name through the system's loader, and the pkg-config
+# files name the prefix as it is.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,6 +20,8 @@ include(CMakePackageConfigHelpers)
 # is already on sys.path, such as lib/python3/dist-packages for a Debian /usr install.
 set(SAMNA_PYTHON_SITEDIR "lib/python3/site-packages" CACHE STRING
   "Folder the Python package is installed into, relative to the prefix or absolute")
+option(SAMNA_SYSTEM_INSTALL
+  "Install for the system's own folders: the core is found through the loader, not by a path" OFF)
 set(SAMNA_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/samna")
 set(SAMNA_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
@@ -49,11 +56,14 @@ if(TARGET samna_convert)
   set_target_properties(samna_convert PROPERTIES EXPORT_NAME convert)
 endif()
 
-# The tool loads the core from the library folder of its own prefix. The core needs no RUNPATH:
-# it loads the filter by its full path beside itself.
+# The tool loads the core from the library folder of its own prefix, or through the loader alone
+# in a system install. The core needs no RUNPATH: it loads the filter by its full path beside
+# itself.
 samna_relative_path(samna_bin_to_lib "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_LIBDIR}")
 if(TARGET samna_cli)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  if(SAMNA_SYSTEM_INSTALL)
+    set_target_properties(samna_cli PROPERTIES INSTALL_RPATH "")
+  elseif(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set_target_properties(samna_cli PROPERTIES INSTALL_RPATH "${CMAKE_INSTALL_LIBDIR}")
   else()
     set_target_properties(samna_cli PROPERTIES INSTALL_RPATH "$ORIGIN/${samna_bin_to_lib}")
@@ -79,7 +89,7 @@ endif()
 
 samna_relative_path(samna_pc_to_prefix "${SAMNA_PKGCONFIG_DIR}" "")
 string(REGEX REPLACE "/$" "" samna_pc_to_prefix "${samna_pc_to_prefix}")
-if(IS_ABSOLUTE "${SAMNA_PKGCONFIG_DIR}")
+if(IS_ABSOLUTE "${SAMNA_PKGCONFIG_DIR}" OR SAMNA_SYSTEM_INSTALL)
   set(SAMNA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   set(SAMNA_PC_PREFIX "\${pcfiledir}/${samna_pc_to_prefix}")
@@ -130,7 +140,8 @@ endif()
 # ---- The Python package ---------------------------------------------------------------------
 
 # The package finds the core through the path from its own folder to the library folder, written
-# into it here; see python/samna/_library.py for the whole search order.
+# into it here as _installed.py; see python/samna/_library.py for the whole search order. A system
+# install writes no such file: the package then loads the core through the system's loader.
 if(TARGET samna_convert AND EXISTS ${PROJECT_SOURCE_DIR}/python/samna/__init__.py)
   samna_relative_path(samna_package_to_lib "${SAMNA_PYTHON_SITEDIR}/samna" "${CMAKE_INSTALL_LIBDIR}")
   if(IS_ABSOLUTE "${SAMNA_PYTHON_SITEDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
@@ -144,6 +155,8 @@ LIBRARY_FOLDER = \"${samna_package_to_lib}\"
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/samna
     DESTINATION ${SAMNA_PYTHON_SITEDIR} COMPONENT python
     FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE PATTERN "_lib" EXCLUDE)
-  install(FILES ${PROJECT_BINARY_DIR}/python/_installed.py
-    DESTINATION ${SAMNA_PYTHON_SITEDIR}/samna COMPONENT python)
+  if(NOT SAMNA_SYSTEM_INSTALL)
+    install(FILES ${PROJECT_BINARY_DIR}/python/_installed.py
+      DESTINATION ${SAMNA_PYTHON_SITEDIR}/samna COMPONENT python)
+  endif()
 endif()
