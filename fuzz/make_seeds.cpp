@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writes the seed corpus of each fuzz target with the document writer:
 //   make_seeds OUTDIR [TARGET...]
 // fills OUTDIR/TARGET for the targets named (all of them when none is). The documents cover every
 // record type, both line variants, every character code, rulers whole and damaged, several
 // IndexPages, shuffled and descending chains, empty entries, and files cut short.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +327,32 @@ void lineHeaderSeeds(Writer &w) {
   w.put("bare-ruler-cut", concat({{0x02}, bare, Bytes(payload.begin(), payload.begin() + 100)}));
 }
 
+// A description of a document for the expanding target: the format, the generator, the pages,
+// the stream limit, the blocks listed, then the blocks' own bytes (some of the documents').
+void expandedSeeds(Writer &w) {
+  struct Seed {
+    const char *name;
+    uint8_t format, generator;
+    uint16_t pages;
+    uint8_t limit, blocks;
+  };
+  const Seed seeds[] = {
+      {"toggles-odt", 5, 1, 800, 0, 2},    {"toggles-docx", 6, 1, 800, 0, 3},
+      {"toggles-html", 2, 1, 200, 16, 1},                       {"breakless-text", 0, 2, 400, 32, 2},
+      {"breakless-markdown", 1, 2, 400, 8, 4},                  {"relisted-rtf", 3, 0, 2000, 0, 8},
+      {"relisted-events", 4, 0, 4095, 2, 2},                    {"one-page", 0, 0, 0, 0, 1},
+  };
+  const std::vector<Document> docs = documents();
+  for (size_t i = 0; i < std::size(seeds); ++i) {
+    const Seed &s = seeds[i];
+    Bytes description = {s.format, s.generator, static_cast<uint8_t>(s.pages & 0xFF),
+                         static_cast<uint8_t>(s.pages >> 8), s.limit, static_cast<uint8_t>(s.blocks - 1)};
+    const Bytes &records = docs[i % docs.size()].records.bytes();
+    description.insert(description.end(), records.begin(), records.begin() + std::min<size_t>(records.size(), 4096));
+    w.put(s.name, description);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -333,7 +362,7 @@ int main(int argc, char **argv) {
   }
   const fs::path out = argv[1];
   std::vector<std::string> targets(argv + 2, argv + argc);
-  if (targets.empty()) targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert"};
+  if (targets.empty()) targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert", "fuzz_expanded"};
   for (const std::string &t : targets) {
     Writer w(out / t);
     if (t == "fuzz_document") {
@@ -344,6 +373,8 @@ int main(int argc, char **argv) {
       lineHeaderSeeds(w);
     } else if (t == "fuzz_convert") {
       convertSeeds(w);
+    } else if (t == "fuzz_expanded") {
+      expandedSeeds(w);
     } else {
       std::fprintf(stderr, "make_seeds: no target %s\n", t.c_str());
       return 2;

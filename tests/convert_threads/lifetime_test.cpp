@@ -99,8 +99,8 @@ TEST(ConverterLifetime, FreeingUnderARunningReadCancelsItAndWaits) {
   std::thread reader([&] { result = readAll(reading, longDocument().path()); });
   waitForStart(reading);
   samna_converter_free(converter);  // returns once the read has
-  EXPECT_NE(result, nullptr);
   reader.join();
+  ASSERT_NE(result, nullptr);
   EXPECT_EQ(samna_result_status(result), SAMNA_ERROR_CANCELLED);
   samna_result_free(result);
 }
