@@ -523,5 +523,37 @@ class ReportWhole(Archive):
         self.assertIn("31 bytes", repaired[0]["message"])
 
 
+class ReadmeExample(unittest.TestCase):
+    """The README's report example is what a real run writes."""
+
+    def test_the_readme_shows_a_real_run(self):
+        readme = os.environ["SAMNA_README"]
+        examples = os.environ["SAMNA_EXAMPLES"]
+        with open(readme, encoding="utf-8") as f:
+            text = f.read()
+        block = re.search(r"<!-- report example: .*? -->\n```json\n(.*?)```", text, re.S).group(1)
+        shown = [json.loads(line) for line in block.splitlines()]
+        folder = tempfile.mkdtemp(prefix="samna-readme-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        os.mkdir(os.path.join(folder, "archive"))
+        for name in ("letter.sam", "damaged.sam"):
+            shutil.copyfile(os.path.join(examples, name), os.path.join(folder, "archive", name))
+        with open(os.path.join(folder, "archive", "notes.txt"), "w") as f:
+            f.write("not a document\n")
+        run("convert", "-r", "archive", "-o", "converted", "--to", "html", "--report", "migration.jsonl",
+            cwd=folder)
+        real = report_lines(os.path.join(folder, "migration.jsonl"))
+        by_path = {line["path"]: line for line in real if line["record"] == "file"}
+        for line in shown:
+            if line["record"] == "file":
+                self.assertEqual(line, by_path[line["path"]])
+            else:
+                end = dict(real[-1])
+                for key in ("finished", "elapsed_seconds"):
+                    self.assertIn(key, end)
+                    end[key] = line[key]
+                self.assertEqual(line, end)
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], *sys.argv[1:]], verbosity=2)
