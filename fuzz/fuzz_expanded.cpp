@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "samna/convert.h"
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fd < 0) return 0;
   samna_options options;
   samna_options_init(&options);
-  options.max_stream = data[4] == 0 ? SAMNA_STREAM_DEFAULT : uint64_t{data[4] % 33 + 1} << 20;
+  options.max_stream = data[4] == 0 ? SAMNA_STREAM_DEFAULT : static_cast<uint64_t>(data[4] % 33 + 1) << 20;
   const samna_input input{nullptr, fd, "expanded.sam"};
   const int format = kFormats[data[0] % kFormats.size()];
   samna_result_free(samna_convert_with(converter(), &input, format, &options, discard, nullptr));
