@@ -289,7 +289,7 @@ void runSingle(RunContext &context, samna_converter *converter) {
   } else {
     outcome = plannedOutcome(input);
   }
-  if (outcome.word == kFailed && input.action == Action::kFail) {
+  if (input.action == Action::kFail) {
     context.console.line(inputName(input) + ": " + input.message);
   }
   context.record.entry(inputName(input), input.output, outcome);
