@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The OpenDocument text package: its automatic styles, its body, and the parts around them.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "model/paragraph.h"
+#include "render/counter.h"
+#include "render/xml_spool.h"
 
 namespace samna::convert {
 
@@ -34,27 +37,31 @@ class OdtStyles {
 };
 
 // The paragraphs of office:text, one text:p each; a paragraph cut at the length cap goes on in
-// the same text:p.
+// the same text:p. The XML goes to a spool as it is written: its memory stays bounded.
 class OdtBody {
  public:
-  explicit OdtBody(OdtStyles &styles) : styles_(styles) {}
+  OdtBody(OdtStyles &styles, uint64_t counterHeadroom = 0)
+      : styles_(styles), gaps_(counterStart(uint64_t{0}, counterHeadroom)) {}
   void paragraph(const Paragraph &p);
   // Closes a paragraph that a cut left open.
   void finish();
-  std::string_view xml() const { return xml_; }
+  XmlSpool &spool() { return spool_; }
 
  private:
   void run(const Paragraph &p, const Run &r);
   void text(const Paragraph &p, uint32_t begin, uint32_t end);
   void spaces(uint32_t count, bool plainAllowed);
   void switchAttrs(Attrs attrs);
+  void gap();
 
   OdtStyles &styles_;
-  std::string xml_;
+  XmlSpool spool_;
+  std::string &xml_ = spool_.text();
   bool open_ = false;
   Attrs attrs_ = 0;
   // The last thing written is a character, so one space after it is kept as it stands.
   bool afterCharacter_ = false;
+  uint64_t gaps_;  // salvage gaps marked so far
 };
 
 // The parts of the package besides content.xml.

@@ -77,6 +77,12 @@ void appendNumber(std::string &out, int64_t n) {
   out.append(digits, static_cast<size_t>(r.ptr - digits));
 }
 
+void appendUnsigned(std::string &out, uint64_t n) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<size_t>(r.ptr - digits));
+}
+
 void appendPoints(std::string &out, int64_t twips) {
   if (twips < 0) out += '-';
   const uint64_t magnitude = twips < 0 ? 0 - static_cast<uint64_t>(twips) : static_cast<uint64_t>(twips);

@@ -17,6 +17,7 @@ void appendXmlChar(std::string &out, char32_t c);
 void appendXmlText(std::string &out, std::string_view utf8);
 
 void appendNumber(std::string &out, int64_t n);
+void appendUnsigned(std::string &out, uint64_t n);
 
 // A length in twips as points, exact to the hundredth: 4320 -> "216pt", -30 -> "-1.5pt".
 void appendPoints(std::string &out, int64_t twips);
