@@ -17,6 +17,7 @@ constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
     {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
     {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer},
+    {SAMNA_FORMAT_FODT, "fodt", "fodt", false, makeFodtRenderer},
 }};
 
 }  // namespace

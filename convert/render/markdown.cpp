@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CommonMark: a paragraph per block, separated by a blank line. Bold and italic become ** and *
 // where the flanking rules let the delimiters open and close exactly there, else <b> and <i>;
 // underline, raised and lowered text are always inline HTML. Every character that could be read
 // as syntax is escaped, and whitespace that starts a paragraph is written as character
-// references, so that it neither indents a code block nor disappears.
+// references, so that it neither indents a code block nor disappears. A salvage gap is the
+// inline HTML of an empty span of the class samna-gap, standing inside the attributes of the
+// text that follows it.
 #include <array>
 #include <string>
 
@@ -30,6 +33,7 @@ constexpr std::array<Markup, 5> kMarkups = {{
 
 constexpr Attrs kEmphasis = SAMNA_ATTR_BOLD | SAMNA_ATTR_ITALIC;
 constexpr std::string_view kPageNumber = "<span class=\"page-number\">#</span>";
+constexpr std::string_view kGap = "<span class=\"samna-gap\"></span>";
 
 const Markup &markupOf(Attrs bit) {
   for (const Markup &m : kMarkups) {
@@ -85,16 +89,38 @@ class MarkdownRenderer : public Renderer {
   }
 
  private:
+  // A gap, which has no text, is a cell of its own, written as inline HTML.
   void fillCells(const Paragraph &p, bool joins) {
     cells_.clear();
+    bool gaps = false;
     for (const Run &run : p.runs) {
+      if (run.special == Special::kGap) {
+        cells_.push_back({0, run.attrs, Special::kGap});
+        gaps = true;
+      }
       for (uint32_t i = run.begin; i < run.end; ++i) {
         const char32_t c = run.special == Special::kNone ? cleanChar(p.text[i]) : p.text[i];
         if (c != kDropped) cells_.push_back({c, run.attrs, run.special});
       }
     }
+    if (gaps) giveGapsTheAttrsAfter();
     leading_ = 0;
     while (!joins && leading_ < cells_.size() && isLeadingSpace(cells_[leading_])) ++leading_;
+  }
+
+  // A gap takes the attributes of the text after it (the last text's at the end), so that it
+  // neither breaks a span nor makes one.
+  void giveGapsTheAttrsAfter() {
+    Attrs next = 0;
+    for (size_t i = cells_.size(); i-- > 0;) {
+      if (cells_[i].special == Special::kGap) continue;
+      next = cells_[i].attrs;
+      break;
+    }
+    for (size_t i = cells_.size(); i-- > 0;) {
+      if (cells_[i].special == Special::kGap) cells_[i].attrs = next;
+      else next = cells_[i].attrs;
+    }
   }
 
   // Emphasis that begins or ends with whitespace cannot be written with delimiters: the
@@ -168,7 +194,7 @@ class MarkdownRenderer : public Renderer {
       case Special::kNoBreakSpace: sink_.put("&nbsp;"); break;
       case Special::kSoftHyphen: sink_.put("&shy;"); break;
       case Special::kPageNumber: sink_.put(kPageNumber); break;
-      case Special::kGap: return;
+      case Special::kGap: sink_.put(kGap); break;
       case Special::kNone: return putText(cell.c);
     }
     state_ = LineState::kInside;

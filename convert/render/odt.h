@@ -25,6 +25,8 @@ class OdtStyles {
   uint32_t textStyle(Attrs attrs);
   // The office:automatic-styles element.
   void write(std::string &out) const;
+  // The styles alone, for an office:automatic-styles element that holds others too.
+  void writeStyles(std::string &out) const;
 
  private:
   static constexpr size_t kAttrSets = 32;
@@ -82,5 +84,11 @@ struct OdtPart {
   const char *mediaType;
 };
 std::string odtManifest(const std::vector<OdtPart> &parts);
+
+// The flat document up to its body's first paragraph: the metadata, the settings, the styles,
+// the automatic ones of the package's styles.xml and content.xml in one; then, after the body,
+// the tail.
+std::string fodtHead(const OdtMeta &meta, const OdtStyles &automatic);
+extern const std::string_view kFodtTail;
 
 }  // namespace samna::convert

@@ -87,6 +87,11 @@ uint32_t OdtStyles::textStyle(Attrs attrs) {
 
 void OdtStyles::write(std::string &out) const {
   out += "<office:automatic-styles>";
+  writeStyles(out);
+  out += "</office:automatic-styles>";
+}
+
+void OdtStyles::writeStyles(std::string &out) const {
   for (size_t i = 0; i < paragraphOrder_.size(); ++i) {
     out += "<style:style style:name=\"P";
     appendNumber(out, static_cast<int64_t>(i + 1));
@@ -103,7 +108,6 @@ void OdtStyles::write(std::string &out) const {
     }
     out += "/></style:style>";
   }
-  out += "</office:automatic-styles>";
 }
 
 }  // namespace samna::convert
