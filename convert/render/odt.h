@@ -17,8 +17,17 @@ namespace samna::convert {
 
 // The automatic styles of content.xml: one paragraph style for each distinct layout and one text
 // style for each distinct set of attributes, numbered in the order they are first used.
+//
+// Paragraph styles are capped at kMostParagraphStyles, so that a document whose every paragraph
+// has a layout of its own keeps its styles (each at most about 1.5 KB with 30 tab stops) within
+// a couple of megabytes. A real document uses a few dozen layouts: 60 rulers times a handful of
+// indents would still fit. Past the cap, a new layout takes the nearest kept style: one with the
+// same tab stops if there is any, and among those (or, without any, among all) the one whose
+// left, right and first-line indents differ least in sum, the first such on a tie.
 class OdtStyles {
  public:
+  static constexpr size_t kMostParagraphStyles = 1024;
+
   // The number of the paragraph style ("P1" is 1) of a layout.
   uint32_t paragraphStyle(const Layout &layout);
   // The number of the text style ("T1" is 1) of a non-empty set of attributes.
@@ -29,9 +38,20 @@ class OdtStyles {
   void writeStyles(std::string &out) const;
 
  private:
+  // What a kept paragraph style is matched on past the cap.
+  struct Kept {
+    std::vector<TabStop> tabs;  // in order of position
+    int64_t left = 0, right = 0, first = 0;
+  };
+  static Kept keptOf(const Layout &layout);
+  uint32_t nearestStyle(const Kept &wanted) const;
+
   static constexpr size_t kAttrSets = 32;
+  static constexpr size_t kMostRemembered = 4096;  // layouts past the cap whose style is known
   std::unordered_map<std::string, uint32_t> paragraphNumbers_;
   std::vector<const std::string *> paragraphOrder_;  // keys of paragraphNumbers_
+  std::vector<Kept> kept_;                           // per paragraph style
+  std::unordered_map<std::string, uint32_t> nearest_;  // layouts past the cap, by properties
   Layout lastLayout_;
   uint32_t lastNumber_ = 0;
   std::array<uint32_t, kAttrSets> textNumbers_{};
