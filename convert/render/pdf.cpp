@@ -46,7 +46,9 @@ class PdfRenderer : public OfficeRenderer {
     std::string error;
     const std::string odtPath = packDocument(error);
     if (odtPath.empty()) return;
-    if (!exportDocument(odtPath, error)) fail(SAMNA_ERROR_EXTERNAL, error);
+    if (exportDocument(odtPath, error)) return;
+    const bool cancelled = cancel_ != nullptr && cancel_->requested();
+    fail(cancelled ? SAMNA_ERROR_CANCELLED : SAMNA_ERROR_EXTERNAL, error);
   }
 
  private:
@@ -76,7 +78,9 @@ class PdfRenderer : public OfficeRenderer {
   bool exportDocument(const std::string &odtPath, std::string &error) {
     PrivateFolder &profile = profile_ != nullptr ? *profile_ : ownProfile_;
     if (!profile.ensure(error)) return false;
-    const std::string pdf = exportPdf(odtPath, work_.path(), profile.path(), error);
+    PdfLimits limits;
+    limits.cancel = cancel_;
+    const std::string pdf = exportPdf(odtPath, work_.path(), profile.path(), error, limits);
     if (pdf.empty()) return false;
     if (!readInto(pdf, sink_)) {
       error = "cannot read " + pdf;

@@ -48,12 +48,20 @@ std::vector<int16_t> place(writer::Image &image, const Bytes &bytes, std::vector
   return numbers;
 }
 
-// A first block with the body start, `stretch` (records filling at most 253 blocks, the rest
-// stray zeros) listed again until the stream is about `logicalBytes` long, and the end record.
+constexpr uint8_t kUninterpreted = 2;  // a record type read past silently
+constexpr size_t kRecordHead = 4;
+
+// Fills `stretch` to exactly 253 blocks with a record that is read past without a word.
+Bytes filled(writer::Records stretch) {
+  if (stretch.size() + kRecordHead > kStretchBytes) throw std::logic_error("the stretch outgrew 253 blocks");
+  stretch.record(kUninterpreted, Bytes(kStretchBytes - stretch.size() - kRecordHead, 0));
+  return stretch.bytes();
+}
+
+// A first block with the body start, `stretch` (records filling at most 253 blocks) listed
+// again until the stream is about `logicalBytes` long, and the end record.
 Bytes repeated(const writer::Records &stretch, uint64_t logicalBytes) {
-  if (stretch.size() > kStretchBytes) throw std::logic_error("the stretch outgrew 253 blocks");
-  Bytes middle = stretch.bytes();
-  middle.resize(kStretchBytes, 0);
+  const Bytes middle = filled(stretch);
   std::vector<uint32_t> free = writer::dataBlockNumbers(2 + kEntriesPerPage);
   writer::Image image;
   writer::Records first, last;
@@ -99,7 +107,7 @@ Bytes breaklessStream(uint64_t logicalBytes) {
   const std::string line(kCharactersPerTextLine, 'x');
   writer::Records one;
   one.text(line);
-  while (stretch.size() + one.size() <= kStretchBytes) stretch.text(line);
+  while (stretch.size() + one.size() + kRecordHead <= kStretchBytes) stretch.text(line);
   return repeated(stretch, logicalBytes);
 }
 
@@ -107,7 +115,7 @@ Bytes repeatedToggles(uint64_t logicalBytes) {
   writer::Records stretch;
   writer::Records one;
   one.line(togglingLine(kPairsPerLine / 2, true));
-  while (stretch.size() + one.size() <= kStretchBytes) stretch.line(togglingLine(kPairsPerLine / 2, true));
+  while (stretch.size() + one.size() + kRecordHead <= kStretchBytes) stretch.line(togglingLine(kPairsPerLine / 2, true));
   return repeated(stretch, logicalBytes);
 }
 
