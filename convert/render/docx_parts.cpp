@@ -26,6 +26,8 @@ std::string styles() {
   out += kFontName;
   out += "\" w:cs=\"";
   out += kFontName;
+  out += "\"/><w:spacing w:val=\"";
+  appendNumber(out, kCharacterSpacingTwips);
   out += "\"/><w:sz w:val=\"";
   appendNumber(out, kFontHalfPoints);
   out += "\"/><w:szCs w:val=\"";

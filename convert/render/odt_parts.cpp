@@ -61,8 +61,8 @@ std::string commonStyles() {
   out += "\"/><style:text-properties style:font-name=\"";
   out += kFontName;
   out += "\" fo:font-size=\"";
-  appendNumber(out, kFontHalfPoints / 2);
-  out += "pt\"/></style:default-style>"
+  appendPoints(out, kFontTwips);
+  out += "\"/></style:default-style>"
          "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/></office:styles>";
   return out;
 }
