@@ -74,9 +74,9 @@ class MarkdownRenderer : public Renderer {
     if (!cells_.empty()) {
       moveSpacesOutOfEmphasis();
       fillSegments();
-      tokens_ = nester_.nest(segments_);
+      tokens_ = &nester_.nest(segments_);
       fillSides();
-      delimited_ = &emphasis_.choose(tokens_, sides_, kEmphasis, joins, p.end == End::kCapped);
+      delimited_ = &emphasis_.choose(*tokens_, sides_, kEmphasis, joins, p.end == End::kCapped);
       if (wrote_ && !joins) sink_.put('\n');
       putCells(joins);
       wrote_ = true;
@@ -175,15 +175,16 @@ class MarkdownRenderer : public Renderer {
     state_ = joins ? LineState::kInside : LineState::kLeading;
     size_t t = 0;
     for (size_t i = 0; i <= cells_.size(); ++i) {
-      for (; t < tokens_.size() && tokens_[t].at == i; ++t) putToken(t);
+      for (; t < tokens_->size() && (*tokens_)[t].at == i; ++t) putToken(t);
       if (i < cells_.size()) putCell(i);
     }
   }
 
   void putToken(size_t t) {
-    const Markup &m = markupOf(tokens_[t].bit);
+    const SpanToken &token = (*tokens_)[t];
+    const Markup &m = markupOf(token.bit);
     if ((*delimited_)[t]) sink_.put(m.delimiter);
-    else sink_.put(tokens_[t].open ? m.open : m.close);
+    else sink_.put(token.open ? m.open : m.close);
   }
 
   void putCell(size_t i) {
@@ -222,7 +223,7 @@ class MarkdownRenderer : public Renderer {
   std::vector<Cell> cells_;
   size_t leading_ = 0;  // how many cells of leading whitespace
   std::vector<AttrSegment> segments_;
-  std::vector<SpanToken> tokens_;
+  const std::vector<SpanToken> *tokens_ = nullptr;  // the nester's
   std::vector<Side> sides_;
   EmphasisChoice emphasis_;
   const std::vector<bool> *delimited_ = nullptr;  // per token: written as a delimiter, not as HTML
