@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The office grid as LibreOffice lays it out: a character is one column, so a line of 75
-// columns (the 7.5-inch line) stays one line in the PDF of our ODT and of our DOCX, and a line
-// of 76 wraps. Skipped where LibreOffice or pdftotext is missing.
+// Our packages as LibreOffice reads them. The office grid: a character is one column, so a line
+// of 75 columns (the 7.5-inch line) stays one line in the PDF of our ODT and of our DOCX, and a
+// line of 76 wraps. Salvage gaps: the bookmarks that mark them survive LibreOffice's own export.
+// Skipped where LibreOffice or pdftotext is missing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -51,13 +52,13 @@ std::vector<std::string> pdfLines(const fs::path &pdf) {
   return lines;
 }
 
-class OfficeGrid : public testing::Test {
+class WithLibreOffice : public testing::Test {
  protected:
   void SetUp() override {
     if (convert::findOnPath("soffice").empty() || convert::findOnPath("pdftotext").empty()) {
       GTEST_SKIP() << "needs soffice and pdftotext on PATH";
     }
-    std::string pattern = (fs::temp_directory_path() / "samna-grid-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "samna-libreoffice-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
   }
@@ -74,10 +75,37 @@ class OfficeGrid : public testing::Test {
     return pdf;
   }
 
+  // LibreOffice's own OpenDocument text of the package, as its content.xml.
+  std::string reexported(const std::string &package, const std::string &name) {
+    std::ofstream(root_ / name, std::ios::binary) << package;
+    const fs::path out = root_ / "out";
+    const auto outcome = convert::runProgram(
+        {convert::findOnPath("soffice"), "--headless", "--norestore",
+         "-env:UserInstallation=file://" + (root_ / "profile").string(), "--convert-to", "odt", "--outdir",
+         out.string(), (root_ / name).string()},
+        (root_ / "soffice.log").string(), std::chrono::seconds(120));
+    EXPECT_EQ(outcome.kind, convert::ProgramOutcome::Kind::kExited);
+    return partOf(readFile(out / (fs::path(name).stem().string() + ".odt")), "content.xml");
+  }
+
   fs::path root_;
 };
 
-TEST_F(OfficeGrid, SeventyFiveColumnsStayOneLineAndSeventySixWrap) {
+TEST_F(WithLibreOffice, GapBookmarksSurviveLibreOfficesOwnExport) {
+  const std::vector<Paragraph> paragraphs = {paragraph({text(U"before"), gap(), text(U"after")}),
+                                             paragraph({text(U"x"), gap(SAMNA_ATTR_BOLD), text(U"y", SAMNA_ATTR_BOLD)})};
+  const std::string fromOdt = reexported(renderPackage(Office::kOdt, paragraphs), "gaps-odt.odt");
+  EXPECT_NE(fromOdt.find("text:name=\"samna-gap-1\""), std::string::npos) << fromOdt;
+  EXPECT_NE(fromOdt.find("text:name=\"samna-gap-2\""), std::string::npos) << fromOdt;
+  const std::string fromDocx = reexported(renderPackage(Office::kDocx, paragraphs), "gaps-docx.docx");
+  EXPECT_NE(fromDocx.find("text:name=\"samna_gap_1\""), std::string::npos) << fromDocx;
+  EXPECT_NE(fromDocx.find("text:name=\"samna_gap_2\""), std::string::npos) << fromDocx;
+  // The marks hold no text: the words are as they were.
+  EXPECT_NE(fromOdt.find("before"), std::string::npos);
+  EXPECT_NE(fromDocx.find("after"), std::string::npos);
+}
+
+TEST_F(WithLibreOffice, SeventyFiveColumnsStayOneLineAndSeventySixWrap) {
   const std::vector<Paragraph> paragraphs = {paragraph({text(line(75))}), paragraph({text(line(76))})};
   const std::string words75 = ascii(line(75));
   for (const auto &[format, name] : {std::pair{Office::kOdt, "grid-odt.odt"}, std::pair{Office::kDocx, "grid-docx.docx"}}) {
