@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The parts of the WordprocessingML package around the document's body: the content types, the
 // relationships, the styles with the font, the section with the page, and the properties.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One renderer per output format. A renderer gets the document's description, then either the
 // filter's calls as they come (a streaming format) or each finished paragraph, then the end.
 #pragma once

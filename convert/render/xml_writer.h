@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Pieces of XML appended to a growing part: character data escaped by table, lengths in the
-// units the office formats read. The parts are built in memory and packed when the document ends.
+// units the office formats read. A body is appended to a spool's buffer, which goes to a
+// temporary file as it fills; the small parts are built in memory.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraphs built by hand, rendered into the office formats in memory, and the packages read
 // back entry by entry.
 #pragma once

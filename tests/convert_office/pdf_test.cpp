@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PDF through LibreOffice, with stand-ins for soffice on PATH: the argument vector it gets, the
 // converter's own profile kept across documents and removed with the converter, the private
 // folder removed in every case, and each way the program can fail. The time limit, the memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraphs built by hand and rendered in memory, without the filter.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Checks that the programs and libraries that read office documents read ours as meant.
 
 Every document (*.sam in the folders or files given) is converted with the tool into the format
