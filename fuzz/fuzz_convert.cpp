@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The converter core on hostile documents: every renderer, info in both forms, and the core's
 // own walk of the block chain compared byte for byte with the filter's sam_getbyte.
 //
 // Input: the document file. Checked: every conversion and description succeeds; no output of
 // any format holds a C0 or C1 control character other than the line ends and tabs the format
-// uses; text formats are valid UTF-8; info --json is one valid JSON object; the walk and the
-// filter give the same logical stream.
+// uses, nor does any XML part of the ODT and DOCX packages (opened with libzip from memory);
+// text formats and those parts are valid UTF-8; info --json is one valid JSON object; the walk
+// and the filter give the same logical stream.
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "info/block_walk.h"
@@ -72,8 +76,34 @@ void checkNoControls(const std::string &out) {
   }
 }
 
-// Every format the core writes itself; PDF is LibreOffice's work, not the core's. The office
-// packages are zip files: their parts are checked by the office tests.
+bool isXmlPart(std::string_view name) { return name.ends_with(".xml") || name.ends_with(".rels"); }
+
+// Every XML part of a zip package, read from memory; the package must open and every part read.
+void checkPackageParts(const std::string &package) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *source = zip_source_buffer_create(package.data(), package.size(), 0, &error);
+  FUZZ_CHECK(source != nullptr);
+  zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip_error_fini(&error);
+  FUZZ_CHECK(archive != nullptr);
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    FUZZ_CHECK(zip_stat_index(archive, index, 0, &stat) == 0);
+    if (!isXmlPart(stat.name)) continue;
+    zip_file_t *file = zip_fopen_index(archive, index, 0);
+    FUZZ_CHECK(file != nullptr);
+    std::string part(static_cast<size_t>(stat.size), '\0');
+    FUZZ_CHECK(zip_fread(file, part.data(), part.size()) == static_cast<zip_int64_t>(part.size()));
+    zip_fclose(file);
+    checkNoControls(part);
+  }
+  zip_discard(archive);
+}
+
+// Every format the core writes itself; PDF is LibreOffice's work, not the core's.
 void convertEveryFormat(int fd) {
   for (int format = 0; format < SAMNA_FORMAT_COUNT; ++format) {
     if (format == SAMNA_FORMAT_PDF) continue;
@@ -83,6 +113,7 @@ void convertEveryFormat(int fd) {
     FUZZ_CHECK(samna_result_status(result) == SAMNA_OK);
     samna_result_free(result);
     if (samna_format_binary(format) == 0) checkNoControls(out);
+    else checkPackageParts(out);
   }
 }
 

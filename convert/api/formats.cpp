@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The table of formats: a name, a file name extension and a renderer each.
 #include <array>
 #include <cstring>
 
 #include "api/formats.h"
 #include "render/office.h"
+#include "render/pdf_export.h"
 
 namespace samna::convert {
 namespace {
@@ -16,8 +18,8 @@ constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_EVENTS, "events", "events", false, makeEventsRenderer},
     {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
     {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
-    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, nullptr, "soffice",
-     "PDF needs LibreOffice: install libreoffice-writer-nogui (no soffice on PATH)"},
+    {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, nullptr, kPdfProgram, kPdfProgramMissing},
+    {SAMNA_FORMAT_FODT, "fodt", "fodt", false, makeFodtRenderer},
 }};
 
 }  // namespace

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loading/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,49 +21,52 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kFirstPoll{5};
-constexpr std::chrono::milliseconds kLongestPoll{100};
+constexpr std::chrono::milliseconds kLongestPoll{50};
 constexpr mode_t kLogMode = 0600;
-constexpr int kFirstUnusedDescriptor = 3;
+constexpr unsigned kFirstUnusedDescriptor = 3;
+constexpr int kCannotExecute = 127;
+// The signals a tool may ignore or catch, set back to their defaults in the child.
+constexpr std::array<int, 5> kDefaultSignals = {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT};
 
-// Spawn attributes: a new process group, no signal blocked, and the signals a tool may ignore
-// or catch back at their defaults.
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    posix_spawnattr_init(&attr_);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr_, &none);
-    posix_spawnattr_setsigdefault(&attr_, &defaults);
-    posix_spawnattr_setpgroup(&attr_, 0);
-    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
-  const posix_spawnattr_t *get() const { return &attr_; }
-
- private:
-  posix_spawnattr_t attr_;
+// Everything the child needs, made before the fork: after it, the child calls only what is safe
+// in a copy of a process with threads.
+struct ChildPlan {
+  std::vector<char *> argv;
+  const char *logPath;
+  uint64_t addressSpace;
+  int reportFd;  // the child writes its errno here when it cannot execute
 };
 
-// Standard input from /dev/null, output and error to the log, nothing else inherited.
-class SpawnActions {
- public:
-  explicit SpawnActions(const std::string &logPath) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     kLogMode);
-    posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions_, kFirstUnusedDescriptor);
-  }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  const posix_spawn_file_actions_t *get() const { return &actions_; }
+void writeErrnoAndExit(int fd) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = write(fd, &error, sizeof error);
+  _exit(kCannotExecute);
+}
 
- private:
-  posix_spawn_file_actions_t actions_;
-};
+[[noreturn]] void runChild(const ChildPlan &plan) {
+  setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int s : kDefaultSignals) sigaction(s, &defaults, nullptr);
+  const int in = open("/dev/null", O_RDONLY);
+  const int log = open(plan.logPath, O_WRONLY | O_CREAT | O_TRUNC, kLogMode);
+  if (in < 0 || log < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(log, STDOUT_FILENO) < 0 ||
+      dup2(STDOUT_FILENO, STDERR_FILENO) < 0) {
+    writeErrnoAndExit(plan.reportFd);
+  }
+  // Nothing else is inherited: every other descriptor closes when the program starts.
+  close_range(kFirstUnusedDescriptor, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (plan.addressSpace != 0) {
+    const rlimit limit{plan.addressSpace, plan.addressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) writeErrnoAndExit(plan.reportFd);
+  }
+  execve(plan.argv[0], plan.argv.data(), environ);
+  writeErrnoAndExit(plan.reportFd);
+  _exit(kCannotExecute);
+}
 
 ProgramOutcome outcomeOf(int status) {
   ProgramOutcome outcome;
@@ -75,49 +80,80 @@ ProgramOutcome outcomeOf(int status) {
   return outcome;
 }
 
-// Waits for the child until the deadline; false when it is still running then.
-bool waitUntil(pid_t pid, Clock::time_point deadline, int &status) {
+// Waits for the child until the deadline or a cancellation; the kind it ended with, kExited
+// standing for any end of its own (status then holds it).
+ProgramOutcome::Kind waitUntil(pid_t pid, Clock::time_point deadline, const Cancellation *cancel, int &status) {
   std::chrono::milliseconds pause = kFirstPoll;
   for (;;) {
     const pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    if (got == pid || (got < 0 && errno != EINTR)) return ProgramOutcome::Kind::kExited;
+    if (cancel != nullptr && cancel->requested()) return ProgramOutcome::Kind::kCancelled;
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
+    if (now >= deadline) return ProgramOutcome::Kind::kTimedOut;
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, kLongestPoll);
+  }
+}
+
+// The errno the child reported before it could execute the program; 0 once it did.
+int childError(int fd) {
+  int error = 0;
+  ssize_t n = 0;
+  while ((n = read(fd, &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+void reap(pid_t pid, int &status) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
 }  // namespace
 
 ProgramOutcome runProgram(const std::vector<std::string> &argv, const std::string &logPath,
-                          std::chrono::milliseconds limit) {
+                          const ProgramLimits &limits) {
   ProgramOutcome outcome;
   if (argv.empty()) {
     outcome.error = "no program";
     return outcome;
   }
-  std::vector<char *> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
+  ChildPlan plan{{}, logPath.c_str(), limits.addressSpace, -1};
+  plan.argv.reserve(argv.size() + 1);
+  for (const std::string &a : argv) plan.argv.push_back(const_cast<char *>(a.c_str()));
+  plan.argv.push_back(nullptr);
 
-  const SpawnAttributes attributes;
-  const SpawnActions actions(logPath);
-  const Clock::time_point deadline = Clock::now() + limit;
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
-  if (failed != 0) {
-    outcome.error = std::string("cannot start ") + args[0] + ": " + std::strerror(failed);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    outcome.error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
     return outcome;
   }
+  plan.reportFd = report[1];
+  const Clock::time_point deadline = Clock::now() + limits.time;
+  const pid_t pid = fork();
+  if (pid == 0) runChild(plan);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    outcome.error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    return outcome;
+  }
+  // The group exists before the parent looks at it, whichever of the two runs first.
+  setpgid(pid, pid);
+  const int error = childError(report[0]);
+  close(report[0]);
   int status = 0;
-  if (waitUntil(pid, deadline, status)) return outcomeOf(status);
+  if (error != 0) {
+    reap(pid, status);
+    outcome.error = std::string("cannot start ") + argv[0] + ": " + std::strerror(error);
+    return outcome;
+  }
+  const ProgramOutcome::Kind kind = waitUntil(pid, deadline, limits.cancel, status);
+  if (kind == ProgramOutcome::Kind::kExited) return outcomeOf(status);
   // The program and whatever it started share its process group.
   kill(-pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.kind = ProgramOutcome::Kind::kTimedOut;
+  reap(pid, status);
+  outcome.kind = kind;
   return outcome;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The WordprocessingML package: the body of word/document.xml and the parts around it.
 #pragma once
 
@@ -6,17 +7,20 @@
 #include <string_view>
 
 #include "model/paragraph.h"
+#include "render/counter.h"
+#include "render/xml_spool.h"
 
 namespace samna::convert {
 
 // The paragraphs of w:body, one w:p each; a paragraph cut at the length cap goes on in the same
-// w:p.
+// w:p. The XML goes to a spool as it is written: its memory stays bounded.
 class DocxBody {
  public:
+  explicit DocxBody(uint64_t counterHeadroom = 0) : gaps_(counterStart(uint64_t{0}, counterHeadroom)) {}
   void paragraph(const Paragraph &p);
   // Closes a paragraph that a cut left open.
   void finish();
-  std::string_view xml() const { return xml_; }
+  XmlSpool &spool() { return spool_; }
 
  private:
   void properties(const Layout &layout);
@@ -24,13 +28,17 @@ class DocxBody {
   void pageNumber(const Paragraph &p, const Run &r);
   void openRun(Attrs attrs);
   void closeRun();
+  void characters(const Paragraph &p, const Run &r);
+  void gap();
 
-  std::string xml_;
+  XmlSpool spool_;
+  std::string &xml_ = spool_.text();
   bool open_ = false;
   bool inRun_ = false;
   Attrs runAttrs_ = 0;
   Layout lastLayout_;
   std::string lastProperties_;  // the w:pPr of lastLayout_
+  uint64_t gaps_;               // salvage gaps marked so far
 };
 
 struct DocxMeta {

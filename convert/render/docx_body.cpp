@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The body of the WordprocessingML document. Each paragraph has its indents (the left one from
 // the left edge of the text area, the first line against it, the right one from the line
 // width's end) and its tab stops, which Word counts from the left edge too. A change of
 // attributes starts a new run; a tab is w:tab, the soft hyphen w:softHyphen, the page-number
-// special a PAGE field, the no-break space its character.
+// special a PAGE field, the no-break space its character. A salvage gap is an empty bookmark
+// between runs, samna_gap_1, samna_gap_2 and so on, its id its number.
 #include <array>
 
 #include "render/docx.h"
@@ -31,6 +33,8 @@ constexpr std::string_view kFieldBegin = "<w:r><w:fldChar w:fldCharType=\"begin\
                                          "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
                                          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
 constexpr std::string_view kFieldEnd = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+// How many characters of a long run are written between two looks at the spool, less one.
+constexpr uint32_t kSpillMask = (1u << 12) - 1;
 
 // A run both raised and lowered is shown raised: a run has one vertical alignment.
 Attrs shownAttrs(Attrs attrs) {
@@ -74,7 +78,10 @@ void DocxBody::paragraph(const Paragraph &p) {
     properties(p.layout);
     open_ = true;
   }
-  for (const Run &r : p.runs) run(p, r);
+  for (const Run &r : p.runs) {
+    run(p, r);
+    spool_.spill();
+  }
   closeRun();
   if (p.end != End::kCapped) finish();
 }
@@ -107,12 +114,34 @@ void DocxBody::run(const Paragraph &p, const Run &r) {
     case Special::kPageNumber:
       pageNumber(p, r);
       return;
+    case Special::kGap:
+      gap();
+      return;
     default:
       openRun(r.attrs);
-      xml_ += kTextOpen;
-      for (uint32_t i = r.begin; i < r.end; ++i) appendXmlChar(xml_, p.text[i]);
-      xml_ += kTextClose;
+      characters(p, r);
   }
+}
+
+void DocxBody::characters(const Paragraph &p, const Run &r) {
+  xml_ += kTextOpen;
+  for (uint32_t i = r.begin; i < r.end; ++i) {
+    if (((i - r.begin) & kSpillMask) == 0) spool_.spill();
+    appendXmlChar(xml_, p.text[i]);
+  }
+  xml_ += kTextClose;
+}
+
+void DocxBody::gap() {
+  closeRun();
+  gaps_ = saturatingAdd(gaps_, uint64_t{1});
+  xml_ += "<w:bookmarkStart w:id=\"";
+  appendUnsigned(xml_, gaps_);
+  xml_ += "\" w:name=\"samna_gap_";
+  appendUnsigned(xml_, gaps_);
+  xml_ += "\"/><w:bookmarkEnd w:id=\"";
+  appendUnsigned(xml_, gaps_);
+  xml_ += "\"/>";
 }
 
 // The field's result is the special's plain text; a reader shows the page's number in its place.
@@ -120,9 +149,7 @@ void DocxBody::pageNumber(const Paragraph &p, const Run &r) {
   closeRun();
   xml_ += kFieldBegin;
   openRun(r.attrs);
-  xml_ += kTextOpen;
-  for (uint32_t i = r.begin; i < r.end; ++i) appendXmlChar(xml_, p.text[i]);
-  xml_ += kTextClose;
+  characters(p, r);
   closeRun();
   xml_ += kFieldEnd;
 }

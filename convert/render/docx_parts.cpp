@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The parts of the WordprocessingML package around the document's body: the content types, the
 // relationships, the styles with the font, the section with the page, and the properties.
 #include <string>
@@ -26,6 +27,8 @@ std::string styles() {
   out += kFontName;
   out += "\" w:cs=\"";
   out += kFontName;
+  out += "\"/><w:spacing w:val=\"";
+  appendNumber(out, kCharacterSpacingTwips);
   out += "\"/><w:sz w:val=\"";
   appendNumber(out, kFontHalfPoints);
   out += "\"/><w:szCs w:val=\"";

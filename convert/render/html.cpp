@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // HTML5: one <p> per paragraph with its indents as inline CSS, attributes as nested elements.
 // The page is the document's line width, set in a monospace font whose character is one column
 // (0.1 in), so that tab stops and indents measured in columns fall where the document put them.
+// A salvage gap is an empty span of the class samna-gap. Besides the paragraph, a paragraph
+// costs the renderer a segment per change of attributes: the elements stream out as they nest.
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "model/meaning.h"
+#include "render/counter.h"
 #include "render/escape_text.h"
 #include "render/inline_spans.h"
 #include "render/utf8.h"
@@ -36,6 +40,7 @@ constexpr std::string_view kStyle =
     "<body>\n";
 
 constexpr std::string_view kTail = "</body>\n</html>\n";
+constexpr std::string_view kGap = "<span class=\"samna-gap\"></span>";
 
 constexpr AsciiEscapes kEscapes = [] {
   AsciiEscapes e{};
@@ -76,14 +81,11 @@ const Element &elementOf(Attrs bit) {
 }
 
 // Twips as points, exactly: a twip is a twentieth of a point, so two decimals always suffice.
-void putPoints(Sink &sink, int32_t twips) {
-  int64_t hundredths = int64_t{twips} * (100 / kTwipsPerPoint);
-  if (hundredths < 0) {
-    sink.put('-');
-    hundredths = -hundredths;
-  }
-  sink.putNumber(hundredths / 100);
-  const int64_t fraction = hundredths % 100;
+void putPoints(Sink &sink, int64_t twips) {
+  if (twips < 0) sink.put('-');
+  const uint64_t magnitude = twips < 0 ? 0 - static_cast<uint64_t>(twips) : static_cast<uint64_t>(twips);
+  sink.putNumber(static_cast<int64_t>(magnitude / kTwipsPerPoint));
+  const uint64_t fraction = magnitude % kTwipsPerPoint * (100 / kTwipsPerPoint);
   if (fraction != 0) {
     sink.put('.');
     sink.put(static_cast<char>('0' + fraction / 10));
@@ -94,20 +96,21 @@ void putPoints(Sink &sink, int32_t twips) {
 
 // How many columns follow a decimal tab before its text reaches the decimal point (or the next
 // tab, or the paragraph's end).
-int32_t columnsBeforePoint(const Paragraph &p, uint32_t from) {
+int64_t columnsBeforePoint(const Paragraph &p, uint32_t from) {
   uint32_t i = from;
   while (i < p.text.size() && p.text[i] != U'.' && p.text[i] != U'\t') ++i;
-  return static_cast<int32_t>(i - from);
+  return i - from;
 }
 
 // Where the text after a tab starting at `column` begins: at the nearest stop past it, a
-// decimal stop counted back by the text before its point; past every stop, at the next default.
-int32_t tabTarget(const Paragraph &p, uint32_t after, int32_t column) {
-  const int32_t beforePoint = columnsBeforePoint(p, after) * kTwipsPerColumn;
-  int32_t best = 0;
+// decimal stop counted back by the text before its point; past every stop, at the next default
+// (or, at the counter's limit, where it stands).
+int64_t tabTarget(const Paragraph &p, uint32_t after, int64_t column) {
+  const int64_t beforePoint = columnsBeforePoint(p, after) * kTwipsPerColumn;
+  int64_t best = 0;
   bool found = false;
   for (const TabStop &stop : p.layout.tabs) {
-    int32_t target = stop.position;
+    int64_t target = stop.position;
     if (stop.kind == TabKind::kDecimal) target -= beforePoint;
     if (target > column && (!found || target < best)) {
       best = target;
@@ -115,13 +118,13 @@ int32_t tabTarget(const Paragraph &p, uint32_t after, int32_t column) {
     }
   }
   if (found) return best;
-  const int32_t passed = column >= 0 ? column / kDefaultTabTwips : -((kDefaultTabTwips - 1 - column) / kDefaultTabTwips);
-  return (passed + 1) * kDefaultTabTwips;
+  const int64_t passed = column >= 0 ? column / kDefaultTabTwips : -((kDefaultTabTwips - 1 - column) / kDefaultTabTwips);
+  return saturatingAdd(passed * kDefaultTabTwips, int64_t{kDefaultTabTwips});
 }
 
 class HtmlRenderer : public Renderer {
  public:
-  explicit HtmlRenderer(Sink &sink) : sink_(sink) {}
+  HtmlRenderer(Sink &sink, uint64_t counterHeadroom) : sink_(sink), counterHeadroom_(counterHeadroom) {}
 
   void begin(const DocumentMeta &meta) override {
     sink_.put(kHead);
@@ -132,7 +135,7 @@ class HtmlRenderer : public Renderer {
   void paragraph(const Paragraph &p) override {
     if (!p.continued) {
       openParagraph(p.layout);
-      column_ = p.layout.firstIndent;
+      column_ = counterStart(int64_t{p.layout.firstIndent}, counterHeadroom_);
       if (p.empty() && p.end != End::kCapped) sink_.put("<br>");
     }
     putRuns(p);
@@ -143,15 +146,15 @@ class HtmlRenderer : public Renderer {
 
  private:
   void openParagraph(const Layout &layout) {
-    const int32_t first = layout.firstIndent - layout.leftIndent;
-    const int32_t right = layout.rightIndent();
+    const int64_t first = int64_t{layout.firstIndent} - layout.leftIndent;
+    const int64_t right = layout.rightIndent();
     if (layout.leftIndent == 0 && first == 0 && right == 0) {
       sink_.put("<p>");
       return;
     }
     sink_.put("<p style=\"");
     const char *separator = "";
-    const auto property = [&](std::string_view name, int32_t twips) {
+    const auto property = [&](std::string_view name, int64_t twips) {
       if (twips == 0) return;
       sink_.put(separator);
       sink_.put(name);
@@ -164,25 +167,32 @@ class HtmlRenderer : public Renderer {
     sink_.put("\">");
   }
 
+  // The runs with the elements of their attributes between them. A gap has no text and so no
+  // segment: it stands inside the elements that open where it stands.
   void putRuns(const Paragraph &p) {
     segments_.clear();
     for (const Run &run : p.runs) {
+      if (run.special == Special::kGap) continue;
       if (!segments_.empty() && segments_.back().attrs == run.attrs) segments_.back().end = run.end;
       else segments_.push_back({run.begin, run.end, run.attrs});
     }
-    const std::vector<SpanToken> &tokens = nester_.nest(segments_);
-    size_t t = 0;
-    const auto putTokens = [&](uint32_t at) {
-      for (; t < tokens.size() && tokens[t].at == at; ++t) {
-        const Element &e = elementOf(tokens[t].bit);
-        sink_.put(tokens[t].open ? e.open : e.close);
-      }
-    };
-    for (const Run &run : p.runs) {
-      putTokens(run.begin);
-      putRun(p, run);
-    }
-    putTokens(static_cast<uint32_t>(p.text.size()));
+    paragraph_ = &p;
+    nextRun_ = 0;
+    nester_.walk(segments_, &HtmlRenderer::putToken, this);
+    putRunsBefore(UINT32_MAX);
+  }
+
+  // An element goes out after every run that begins before it.
+  static void putToken(void *context, const SpanToken &token) {
+    auto *self = static_cast<HtmlRenderer *>(context);
+    self->putRunsBefore(token.at);
+    const Element &e = elementOf(token.bit);
+    self->sink_.put(token.open ? e.open : e.close);
+  }
+
+  void putRunsBefore(uint32_t at) {
+    const Paragraph &p = *paragraph_;
+    for (; nextRun_ < p.runs.size() && p.runs[nextRun_].begin < at; ++nextRun_) putRun(p, p.runs[nextRun_]);
   }
 
   void putRun(const Paragraph &p, const Run &run) {
@@ -191,7 +201,7 @@ class HtmlRenderer : public Renderer {
       case Special::kNoBreakSpace: return putColumn("&nbsp;");
       case Special::kSoftHyphen: return sink_.put("&shy;");
       case Special::kPageNumber: return putColumn("<span class=\"page-number\">#</span>");
-      case Special::kGap: return;
+      case Special::kGap: return sink_.put(kGap);
       case Special::kNone: break;
     }
     for (uint32_t i = run.begin; i < run.end;) {
@@ -209,8 +219,10 @@ class HtmlRenderer : public Renderer {
     const char32_t c = cleanChar(raw);
     if (c == kDropped) return;
     putEscapedUtf8(sink_, kEscapes, c);
-    column_ += kTwipsPerColumn;
+    advance();
   }
+
+  void advance() { column_ = saturatingAdd(column_, int64_t{kTwipsPerColumn}); }
 
   // Characters straight into the sink's buffer, which has room for the most they can take: a
   // character that stands for itself is one byte, by table.
@@ -221,12 +233,12 @@ class HtmlRenderer : public Renderer {
       const char32_t raw = text[k];
       if (raw < 0x80 && kItself[raw]) {
         *out++ = static_cast<char>(raw);
-        column_ += kTwipsPerColumn;
+        advance();
         continue;
       }
       const char32_t c = cleanChar(raw);
       if (c == kDropped) continue;
-      column_ += kTwipsPerColumn;
+      advance();
       if (c < 0x80) {
         out = std::copy(kEscapes[c].begin(), kEscapes[c].end(), out);
       } else {
@@ -238,13 +250,13 @@ class HtmlRenderer : public Renderer {
 
   void putColumn(std::string_view markup) {
     sink_.put(markup);
-    column_ += kTwipsPerColumn;
+    advance();
   }
 
   // A tab is an inline block as wide as the way to its stop, reckoned on the first line with
   // one column per character; the tab character inside keeps the words apart as text.
   void putTab(const Paragraph &p, uint32_t after) {
-    const int32_t target = tabTarget(p, after, column_);
+    const int64_t target = tabTarget(p, after, column_);
     sink_.put("<span class=\"tab\" style=\"width:");
     putPoints(sink_, target - column_);
     sink_.put("\">\t</span>");
@@ -252,15 +264,18 @@ class HtmlRenderer : public Renderer {
   }
 
   Sink &sink_;
+  uint64_t counterHeadroom_;
   SpanNester nester_;
   std::vector<AttrSegment> segments_;
-  int32_t column_ = 0;  // where the next character stands on the first line, in twips
+  const Paragraph *paragraph_ = nullptr;  // the one putRuns() writes
+  size_t nextRun_ = 0;                    // its first run not yet written
+  int64_t column_ = 0;  // where the next character stands on the first line, in twips
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const RenderOptions &) {
-  return std::make_unique<HtmlRenderer>(sink);
+std::unique_ptr<Renderer> makeHtmlRenderer(Sink &sink, const RenderOptions &options) {
+  return std::make_unique<HtmlRenderer>(sink, options.counterHeadroom);
 }
 
 }  // namespace samna::convert

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Character attributes as properly nested spans: markup that must open and close in order
 // (HTML elements, Markdown emphasis) gets its opening and closing points from here.
 #pragma once
@@ -29,10 +30,17 @@ struct SpanToken {
 // Turns segments into tokens in output order. At each point the spans that end close first,
 // innermost first, then the spans that begin open, outermost first. A span that ends later is
 // opened outside one that ends sooner; a span crossing the end of one inside it is closed there
-// and opened again, so that the tokens always nest.
+// and opened again, so that the tokens always nest. Besides the tokens it keeps, nest(), it
+// needs a constant amount of memory: where a span ends is found by looking ahead once per
+// stretch of an attribute.
 class SpanNester {
  public:
+  using Emit = void (*)(void *context, const SpanToken &token);
+
+  // Every token, in order, with its partner.
   const std::vector<SpanToken> &nest(std::span<const AttrSegment> segments);
+  // Every token, in order, to `emit`, without partners and without keeping any.
+  void walk(std::span<const AttrSegment> segments, Emit emit, void *context);
 
  private:
   static constexpr size_t kBits = 8;  // the width of Attrs
@@ -41,13 +49,22 @@ class SpanNester {
     uint32_t token;
   };
 
-  void computeEnds(std::span<const AttrSegment> segments);
+  void run(std::span<const AttrSegment> segments);
+  void put(const SpanToken &token);
+  uint32_t stretchEnd(size_t segment, size_t k);
   void closeFrom(size_t depth, uint32_t at);
   void openMissing(size_t segment, Attrs attrs, uint32_t at);
 
   std::vector<SpanToken> tokens_;
-  // For each segment and attribute bit: where the bit's unbroken stretch ends.
-  std::vector<std::array<uint32_t, kBits>> ends_;
+  bool keep_ = true;
+  Emit emit_ = nullptr;
+  void *context_ = nullptr;
+  uint32_t count_ = 0;  // tokens so far
+  std::span<const AttrSegment> segments_;
+  // Per attribute bit: the last segment of the stretch last looked at, and where it ends.
+  std::array<size_t, kBits> stretchLast_{};
+  std::array<uint32_t, kBits> stretchEnd_{};
+  std::array<bool, kBits> stretchKnown_{};
   std::array<Open, kBits> stack_{};
   size_t depth_ = 0;
 };

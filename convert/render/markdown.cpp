@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CommonMark: a paragraph per block, separated by a blank line. Bold and italic become ** and *
 // where the flanking rules let the delimiters open and close exactly there, else <b> and <i>;
 // underline, raised and lowered text are always inline HTML. Every character that could be read
 // as syntax is escaped, and whitespace that starts a paragraph is written as character
-// references, so that it neither indents a code block nor disappears.
+// references, so that it neither indents a code block nor disappears. A salvage gap is the
+// inline HTML of an empty span of the class samna-gap, standing inside the attributes of the
+// text that follows it.
 #include <array>
 #include <string>
 
@@ -30,6 +33,7 @@ constexpr std::array<Markup, 5> kMarkups = {{
 
 constexpr Attrs kEmphasis = SAMNA_ATTR_BOLD | SAMNA_ATTR_ITALIC;
 constexpr std::string_view kPageNumber = "<span class=\"page-number\">#</span>";
+constexpr std::string_view kGap = "<span class=\"samna-gap\"></span>";
 
 const Markup &markupOf(Attrs bit) {
   for (const Markup &m : kMarkups) {
@@ -70,9 +74,9 @@ class MarkdownRenderer : public Renderer {
     if (!cells_.empty()) {
       moveSpacesOutOfEmphasis();
       fillSegments();
-      tokens_ = nester_.nest(segments_);
+      tokens_ = &nester_.nest(segments_);
       fillSides();
-      delimited_ = &emphasis_.choose(tokens_, sides_, kEmphasis, joins, p.end == End::kCapped);
+      delimited_ = &emphasis_.choose(*tokens_, sides_, kEmphasis, joins, p.end == End::kCapped);
       if (wrote_ && !joins) sink_.put('\n');
       putCells(joins);
       wrote_ = true;
@@ -85,16 +89,38 @@ class MarkdownRenderer : public Renderer {
   }
 
  private:
+  // A gap, which has no text, is a cell of its own, written as inline HTML.
   void fillCells(const Paragraph &p, bool joins) {
     cells_.clear();
+    bool gaps = false;
     for (const Run &run : p.runs) {
+      if (run.special == Special::kGap) {
+        cells_.push_back({0, run.attrs, Special::kGap});
+        gaps = true;
+      }
       for (uint32_t i = run.begin; i < run.end; ++i) {
         const char32_t c = run.special == Special::kNone ? cleanChar(p.text[i]) : p.text[i];
         if (c != kDropped) cells_.push_back({c, run.attrs, run.special});
       }
     }
+    if (gaps) giveGapsTheAttrsAfter();
     leading_ = 0;
     while (!joins && leading_ < cells_.size() && isLeadingSpace(cells_[leading_])) ++leading_;
+  }
+
+  // A gap takes the attributes of the text after it (the last text's at the end), so that it
+  // neither breaks a span nor makes one.
+  void giveGapsTheAttrsAfter() {
+    Attrs next = 0;
+    for (size_t i = cells_.size(); i-- > 0;) {
+      if (cells_[i].special == Special::kGap) continue;
+      next = cells_[i].attrs;
+      break;
+    }
+    for (size_t i = cells_.size(); i-- > 0;) {
+      if (cells_[i].special == Special::kGap) cells_[i].attrs = next;
+      else next = cells_[i].attrs;
+    }
   }
 
   // Emphasis that begins or ends with whitespace cannot be written with delimiters: the
@@ -149,15 +175,16 @@ class MarkdownRenderer : public Renderer {
     state_ = joins ? LineState::kInside : LineState::kLeading;
     size_t t = 0;
     for (size_t i = 0; i <= cells_.size(); ++i) {
-      for (; t < tokens_.size() && tokens_[t].at == i; ++t) putToken(t);
+      for (; t < tokens_->size() && (*tokens_)[t].at == i; ++t) putToken(t);
       if (i < cells_.size()) putCell(i);
     }
   }
 
   void putToken(size_t t) {
-    const Markup &m = markupOf(tokens_[t].bit);
+    const SpanToken &token = (*tokens_)[t];
+    const Markup &m = markupOf(token.bit);
     if ((*delimited_)[t]) sink_.put(m.delimiter);
-    else sink_.put(tokens_[t].open ? m.open : m.close);
+    else sink_.put(token.open ? m.open : m.close);
   }
 
   void putCell(size_t i) {
@@ -168,7 +195,7 @@ class MarkdownRenderer : public Renderer {
       case Special::kNoBreakSpace: sink_.put("&nbsp;"); break;
       case Special::kSoftHyphen: sink_.put("&shy;"); break;
       case Special::kPageNumber: sink_.put(kPageNumber); break;
-      case Special::kGap: return;
+      case Special::kGap: sink_.put(kGap); break;
       case Special::kNone: return putText(cell.c);
     }
     state_ = LineState::kInside;
@@ -196,7 +223,7 @@ class MarkdownRenderer : public Renderer {
   std::vector<Cell> cells_;
   size_t leading_ = 0;  // how many cells of leading whitespace
   std::vector<AttrSegment> segments_;
-  std::vector<SpanToken> tokens_;
+  const std::vector<SpanToken> *tokens_ = nullptr;  // the nester's
   std::vector<Side> sides_;
   EmphasisChoice emphasis_;
   const std::vector<bool> *delimited_ = nullptr;  // per token: written as a delimiter, not as HTML

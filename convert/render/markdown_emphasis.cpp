@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "render/markdown_emphasis.h"
 
 namespace samna::convert {
@@ -17,31 +18,41 @@ const std::vector<bool> &EmphasisChoice::choose(const std::vector<SpanToken> &to
       delimited_[t] = delimited_[tokens[t].partner] = false;
     }
   }
-  findPoints();
+  // Every point is looked at once, from the last to the first, and again whenever something
+  // beside it changed: those come first.
   pending_.clear();
-  for (uint32_t point = 0; point + 1 < pointStarts_.size(); ++point) pending_.push_back(point);
-  while (!pending_.empty()) {
-    const uint32_t point = pending_.back();
-    pending_.pop_back();
-    checkPoint(point);
+  unvisited_ = static_cast<uint32_t>(tokens.size());
+  for (;;) {
+    uint32_t first = 0;
+    if (!pending_.empty()) {
+      first = pending_.back();
+      pending_.pop_back();
+    } else if (unvisited_ > 0) {
+      first = unvisited_ = pointStart(unvisited_ - 1);
+    } else {
+      break;
+    }
+    checkPoint(first);
   }
   return delimited_;
 }
 
-void EmphasisChoice::findPoints() {
+uint32_t EmphasisChoice::pointStart(uint32_t token) const {
   const std::vector<SpanToken> &tokens = *tokens_;
-  pointOf_.resize(tokens.size());
-  pointStarts_.clear();
-  for (size_t t = 0; t < tokens.size(); ++t) {
-    if (t == 0 || tokens[t].at != tokens[t - 1].at) pointStarts_.push_back(static_cast<uint32_t>(t));
-    pointOf_[t] = static_cast<uint32_t>(pointStarts_.size() - 1);
-  }
-  pointStarts_.push_back(static_cast<uint32_t>(tokens.size()));
+  while (token > 0 && tokens[token - 1].at == tokens[token].at) --token;
+  return token;
 }
 
-void EmphasisChoice::checkPoint(uint32_t point) {
+uint32_t EmphasisChoice::pointEnd(uint32_t first) const {
   const std::vector<SpanToken> &tokens = *tokens_;
-  const uint32_t first = pointStarts_[point], last = pointStarts_[point + 1];
+  uint32_t last = first;
+  while (last < tokens.size() && tokens[last].at == tokens[first].at) ++last;
+  return last;
+}
+
+void EmphasisChoice::checkPoint(uint32_t first) {
+  const std::vector<SpanToken> &tokens = *tokens_;
+  const uint32_t last = pointEnd(first);
   uint32_t t = first;
   while (t < last) {
     if (!delimited_[t]) {
@@ -61,7 +72,7 @@ void EmphasisChoice::checkPoint(uint32_t point) {
       for (uint32_t k = t; k < end; ++k) {
         if (!(opens && closes) || tokens[k].open) toHtml(k);
       }
-      pending_.push_back(point);
+      pending_.push_back(first);
       return;
     }
     t = end;
@@ -72,7 +83,7 @@ void EmphasisChoice::toHtml(uint32_t token) {
   const uint32_t partner = (*tokens_)[token].partner;
   delimited_[token] = false;
   delimited_[partner] = false;
-  pending_.push_back(pointOf_[partner]);
+  pending_.push_back(pointStart(partner));
 }
 
 }  // namespace samna::convert

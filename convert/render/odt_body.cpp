@@ -1,11 +1,19 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The body of the OpenDocument text. Attribute changes become text:span elements with automatic
 // text styles. Spaces that XML readers of ODF would fold (more than one, or one at the start or
 // the end of a paragraph or beside an element) become text:s; a tab is text:tab, the page-number
-// special a text:page-number field; the no-break space and the soft hyphen are their characters.
+// special a text:page-number field; the no-break space and the soft hyphen are their characters;
+// a salvage gap is an empty bookmark, samna-gap-1, samna-gap-2 and so on.
 #include "render/odt.h"
 #include "render/xml_writer.h"
 
 namespace samna::convert {
+namespace {
+
+// How many characters of a long run are written between two looks at the spool, less one.
+constexpr uint32_t kSpillMask = (1u << 12) - 1;
+
+}  // namespace
 
 void OdtBody::paragraph(const Paragraph &p) {
   if (!open_) {
@@ -15,7 +23,10 @@ void OdtBody::paragraph(const Paragraph &p) {
     open_ = true;
     afterCharacter_ = false;
   }
-  for (const Run &r : p.runs) run(p, r);
+  for (const Run &r : p.runs) {
+    run(p, r);
+    spool_.spill();
+  }
   switchAttrs(0);
   if (p.end != End::kCapped) finish();
 }
@@ -28,6 +39,7 @@ void OdtBody::finish() {
 }
 
 void OdtBody::run(const Paragraph &p, const Run &r) {
+  if (r.special == Special::kGap) return gap();
   switchAttrs(r.attrs);
   switch (r.special) {
     case Special::kTab:
@@ -45,9 +57,19 @@ void OdtBody::run(const Paragraph &p, const Run &r) {
   }
 }
 
+// A bookmark holds no text; a space after it is written as text:s, as after any element.
+void OdtBody::gap() {
+  gaps_ = saturatingAdd(gaps_, uint64_t{1});
+  xml_ += "<text:bookmark text:name=\"samna-gap-";
+  appendUnsigned(xml_, gaps_);
+  xml_ += "\"/>";
+  afterCharacter_ = false;
+}
+
 void OdtBody::text(const Paragraph &p, uint32_t begin, uint32_t end) {
   uint32_t i = begin;
   while (i < end) {
+    if (((i - begin) & kSpillMask) == 0) spool_.spill();
     if (p.text[i] != U' ') {
       appendXmlChar(xml_, p.text[i++]);
       afterCharacter_ = true;

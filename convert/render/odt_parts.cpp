@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The parts of the OpenDocument text package around content.xml: the media type, the manifest,
-// the shared styles with the page, the metadata and the settings.
+// the shared styles with the page, the metadata and the settings; and the flat document, which
+// holds the same elements in one.
 #include <string>
 
 #include "render/odt.h"
@@ -43,28 +45,64 @@ std::string page() {
   return out;
 }
 
-std::string styles() {
-  std::string out(kXmlDeclaration);
-  out += "<office:document-styles " SAMNA_ODF_OFFICE " " SAMNA_ODF_STYLE " " SAMNA_ODF_TEXT " " SAMNA_ODF_FO
-         " " SAMNA_ODF_SVG " " SAMNA_ODF_VERSION "><office:font-face-decls><style:font-face style:name=\"";
+std::string fontFaces() {
+  std::string out = "<office:font-face-decls><style:font-face style:name=\"";
   out += kFontName;
   out += "\" svg:font-family=\"&apos;";
   out += kFontName;
-  out += "&apos;\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\"/></office:font-face-decls>"
-         "<office:styles><style:default-style style:family=\"paragraph\">"
-         "<style:paragraph-properties style:tab-stop-distance=\"";
+  out += "&apos;\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\"/></office:font-face-decls>";
+  return out;
+}
+
+std::string commonStyles() {
+  std::string out = "<office:styles><style:default-style style:family=\"paragraph\">"
+                    "<style:paragraph-properties style:tab-stop-distance=\"";
   appendPoints(out, kDefaultTabDistanceTwips);
   out += "\"/><style:text-properties style:font-name=\"";
   out += kFontName;
   out += "\" fo:font-size=\"";
-  appendNumber(out, kFontHalfPoints / 2);
-  out += "pt\"/></style:default-style>"
-         "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/></office:styles>"
-         "<office:automatic-styles>";
+  appendPoints(out, kFontTwips);
+  out += "\"/></style:default-style>"
+         "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/></office:styles>";
+  return out;
+}
+
+constexpr std::string_view kMasterStyles =
+    "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+    "</office:master-styles>";
+
+std::string styles() {
+  std::string out(kXmlDeclaration);
+  out += "<office:document-styles " SAMNA_ODF_OFFICE " " SAMNA_ODF_STYLE " " SAMNA_ODF_TEXT " " SAMNA_ODF_FO
+         " " SAMNA_ODF_SVG " " SAMNA_ODF_VERSION ">";
+  out += fontFaces();
+  out += commonStyles();
+  out += "<office:automatic-styles>";
   out += page();
-  out += "</office:automatic-styles><office:master-styles>"
-         "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
-         "</office:master-styles></office:document-styles>\n";
+  out += "</office:automatic-styles>";
+  out += kMasterStyles;
+  out += "</office:document-styles>\n";
+  return out;
+}
+
+// Tab stop positions count from the left edge of the text area, not from the paragraph's indent.
+#define SAMNA_ODF_SETTINGS                                                                                   \
+  "<office:settings><config:config-item-set config:name=\"ooo:configuration-settings\">"                      \
+  "<config:config-item config:name=\"TabsRelativeToIndent\" config:type=\"boolean\">false</config:config-item>" \
+  "</config:config-item-set></office:settings>"
+constexpr std::string_view kSettings = SAMNA_ODF_SETTINGS;
+
+std::string metaElement(const OdtMeta &meta) {
+  const std::string date = isoDateTime(meta.time);
+  std::string out = "<office:meta><meta:generator>samna ";
+  out += samna_convert_version();
+  out += "</meta:generator><dc:title>";
+  appendXmlText(out, meta.title);
+  out += "</dc:title><meta:creation-date>";
+  out += date;
+  out += "</meta:creation-date><dc:date>";
+  out += date;
+  out += "</dc:date></office:meta>";
   return out;
 }
 
@@ -77,13 +115,10 @@ std::string_view odtStyles() {
   return part;
 }
 
-// Tab stop positions count from the left edge of the text area, not from the paragraph's indent.
 const std::string_view kOdtSettings =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document-settings " SAMNA_ODF_OFFICE " " SAMNA_ODF_CONFIG " " SAMNA_ODF_OOO " " SAMNA_ODF_VERSION "><office:settings>"
-    "<config:config-item-set config:name=\"ooo:configuration-settings\">"
-    "<config:config-item config:name=\"TabsRelativeToIndent\" config:type=\"boolean\">false</config:config-item>"
-    "</config:config-item-set></office:settings></office:document-settings>\n";
+    "<office:document-settings " SAMNA_ODF_OFFICE " " SAMNA_ODF_CONFIG " " SAMNA_ODF_OOO " " SAMNA_ODF_VERSION ">"
+    SAMNA_ODF_SETTINGS "</office:document-settings>\n";
 
 const std::string_view kOdtContentHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -93,20 +128,34 @@ const std::string_view kOdtContentHead =
 const std::string_view kOdtContentTail = "</office:text></office:body></office:document-content>\n";
 
 std::string odtMeta(const OdtMeta &meta) {
-  const std::string date = isoDateTime(meta.time);
   std::string out(kXmlDeclaration);
-  out += "<office:document-meta " SAMNA_ODF_OFFICE " " SAMNA_ODF_META " " SAMNA_ODF_DC " " SAMNA_ODF_VERSION
-         "><office:meta><meta:generator>samna ";
-  out += samna_convert_version();
-  out += "</meta:generator><dc:title>";
-  appendXmlText(out, meta.title);
-  out += "</dc:title><meta:creation-date>";
-  out += date;
-  out += "</meta:creation-date><dc:date>";
-  out += date;
-  out += "</dc:date></office:meta></office:document-meta>\n";
+  out += "<office:document-meta " SAMNA_ODF_OFFICE " " SAMNA_ODF_META " " SAMNA_ODF_DC " " SAMNA_ODF_VERSION ">";
+  out += metaElement(meta);
+  out += "</office:document-meta>\n";
   return out;
 }
+
+std::string fodtHead(const OdtMeta &meta, const OdtStyles &automatic) {
+  std::string out(kXmlDeclaration);
+  out += "<office:document " SAMNA_ODF_OFFICE " " SAMNA_ODF_STYLE " " SAMNA_ODF_TEXT " " SAMNA_ODF_FO " " SAMNA_ODF_SVG
+         " " SAMNA_ODF_META " " SAMNA_ODF_DC " " SAMNA_ODF_CONFIG " " SAMNA_ODF_OOO " " SAMNA_ODF_VERSION
+         " office:mimetype=\"";
+  out += kOdtMimetype;
+  out += "\">";
+  out += metaElement(meta);
+  out += kSettings;
+  out += fontFaces();
+  out += commonStyles();
+  out += "<office:automatic-styles>";
+  out += page();
+  automatic.writeStyles(out);
+  out += "</office:automatic-styles>";
+  out += kMasterStyles;
+  out += "<office:body><office:text>";
+  return out;
+}
+
+const std::string_view kFodtTail = "</office:text></office:body></office:document>\n";
 
 std::string odtManifest(const std::vector<OdtPart> &parts) {
   std::string out(kXmlDeclaration);

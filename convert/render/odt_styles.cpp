@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Automatic styles of the OpenDocument text: paragraph styles carry the indents and tab stops,
-// text styles the attributes. A style is written once and named by the order it was first used.
+// text styles the attributes. A style is written once and named by the order it was first used;
+// past the cap on paragraph styles, a layout takes the nearest kept style (odt.h).
 #include <cassert>
+#include <cstdlib>
 
 #include "render/odt.h"
 #include "render/office_tabs.h"
@@ -64,14 +67,53 @@ std::string paragraphProperties(const Layout &layout) {
 
 uint32_t OdtStyles::paragraphStyle(const Layout &layout) {
   if (lastNumber_ != 0 && layout == lastLayout_) return lastNumber_;
-  auto [it, added] = paragraphNumbers_.try_emplace(paragraphProperties(layout), 0);
-  if (added) {
-    it->second = static_cast<uint32_t>(paragraphOrder_.size() + 1);
-    paragraphOrder_.push_back(&it->first);
+  std::string properties = paragraphProperties(layout);
+  const auto found = paragraphNumbers_.find(properties);
+  uint32_t number = 0;
+  if (found != paragraphNumbers_.end()) {
+    number = found->second;
+  } else if (paragraphOrder_.size() < kMostParagraphStyles) {
+    number = static_cast<uint32_t>(paragraphOrder_.size() + 1);
+    const auto added = paragraphNumbers_.emplace(std::move(properties), number).first;
+    paragraphOrder_.push_back(&added->first);
+    kept_.push_back(keptOf(layout));
+  } else {
+    const auto known = nearest_.find(properties);
+    if (known != nearest_.end()) {
+      number = known->second;
+    } else {
+      number = nearestStyle(keptOf(layout));
+      if (nearest_.size() >= kMostRemembered) nearest_.clear();
+      nearest_.emplace(std::move(properties), number);
+    }
   }
   lastLayout_ = layout;
-  lastNumber_ = it->second;
-  return lastNumber_;
+  lastNumber_ = number;
+  return number;
+}
+
+OdtStyles::Kept OdtStyles::keptOf(const Layout &layout) {
+  return {orderedTabStops(layout.tabs), layout.leftIndent, layout.rightIndent(),
+          int64_t{layout.firstIndent} - layout.leftIndent};
+}
+
+uint32_t OdtStyles::nearestStyle(const Kept &wanted) const {
+  const auto distance = [&](const Kept &k) {
+    return std::abs(k.left - wanted.left) + std::abs(k.right - wanted.right) + std::abs(k.first - wanted.first);
+  };
+  bool sameTabs = false;
+  for (const Kept &k : kept_) sameTabs = sameTabs || k.tabs == wanted.tabs;
+  size_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (size_t i = 0; i < kept_.size(); ++i) {
+    if (sameTabs && kept_[i].tabs != wanted.tabs) continue;
+    const int64_t d = distance(kept_[i]);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return static_cast<uint32_t>(best + 1);
 }
 
 uint32_t OdtStyles::textStyle(Attrs attrs) {
@@ -87,6 +129,11 @@ uint32_t OdtStyles::textStyle(Attrs attrs) {
 
 void OdtStyles::write(std::string &out) const {
   out += "<office:automatic-styles>";
+  writeStyles(out);
+  out += "</office:automatic-styles>";
+}
+
+void OdtStyles::writeStyles(std::string &out) const {
   for (size_t i = 0; i < paragraphOrder_.size(); ++i) {
     out += "<style:style style:name=\"P";
     appendNumber(out, static_cast<int64_t>(i + 1));
@@ -103,7 +150,6 @@ void OdtStyles::write(std::string &out) const {
     }
     out += "/></style:style>";
   }
-  out += "</office:automatic-styles>";
 }
 
 }  // namespace samna::convert

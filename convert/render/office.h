@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The office formats: OpenDocument text and WordprocessingML packages written by the core itself,
-// and PDF/A made from the OpenDocument package by LibreOffice.
+// flat OpenDocument text (the same document as one XML file), and PDF/A made from the OpenDocument
+// package by LibreOffice.
 #pragma once
 
 #include <memory>
@@ -12,11 +14,12 @@ namespace samna::convert {
 
 std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const RenderOptions &options);
 std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const RenderOptions &options);
+std::unique_ptr<Renderer> makeFodtRenderer(Sink &sink, const RenderOptions &options);
 std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const RenderOptions &options);
 
 // A renderer that packs its output when the document ends, and that can fail then for reasons
-// of its own (a zip library out of memory, another program that fails); the conversion reports
-// that failure. A renderer that runs LibreOffice does so with the converter's office profile.
+// of its own (a zip library out of memory, a temporary file that cannot be written, another
+// program that fails, a cancellation); the conversion reports that failure. A renderer that runs LibreOffice does so with the converter's office profile.
 class OfficeRenderer : public Renderer {
  public:
   struct Failure {
@@ -34,6 +37,6 @@ class OfficeRenderer : public Renderer {
 };
 
 // The OpenDocument text renderer as its own type, for a format made from it.
-std::unique_ptr<OfficeRenderer> makeOdtPackage(Sink &sink);
+std::unique_ptr<OfficeRenderer> makeOdtPackage(Sink &sink, uint64_t counterHeadroom = 0);
 
 }  // namespace samna::convert

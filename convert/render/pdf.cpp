@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PDF/A-2b: the document rendered as OpenDocument text, which LibreOffice then exports. The
 // package and the PDF live in a private folder of the conversion's own, removed when it ends;
-// LibreOffice's user profile is the converter's, kept from one document to the next.
+// LibreOffice's user profile is the converter's, kept from one document to the next. The package
+// goes straight into its file as it is packed.
+#include <cstdio>
 #include <fstream>
 
 #include "render/office.h"
@@ -11,15 +14,10 @@ namespace {
 
 constexpr std::string_view kPackageName = "document.odt";
 
-int appendTo(void *user, const void *data, size_t size) {
-  static_cast<std::string *>(user)->append(static_cast<const char *>(data), size);
-  return 0;
-}
-
-bool writeFile(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+// The package's sink writes into the file open at `user`.
+int writeTo(void *user, const void *data, size_t size) {
+  std::FILE *file = *static_cast<std::FILE **>(user);
+  return file != nullptr && std::fwrite(data, 1, size, file) == size ? 0 : 1;
 }
 
 bool readInto(const std::string &path, Sink &sink) {
@@ -33,34 +31,56 @@ bool readInto(const std::string &path, Sink &sink) {
 
 class PdfRenderer : public OfficeRenderer {
  public:
-  explicit PdfRenderer(Sink &sink) : sink_(sink), odtSink_(appendTo, &odt_), odtRenderer_(makeOdtPackage(odtSink_)) {}
+  explicit PdfRenderer(Sink &sink) : sink_(sink), odtSink_(writeTo, &odtFile_), odtRenderer_(makeOdtPackage(odtSink_)) {}
+  ~PdfRenderer() override {
+    if (odtFile_ != nullptr) std::fclose(odtFile_);
+  }
 
   void useProfile(PrivateFolder &profile) override { profile_ = &profile; }
-  void begin(const DocumentMeta &meta) override { odtRenderer_->begin(meta); }
+  void begin(const DocumentMeta &meta) override {
+    cancel_ = meta.cancel;
+    odtRenderer_->begin(meta);
+  }
   void paragraph(const Paragraph &p) override { odtRenderer_->paragraph(p); }
   void end() override {
-    odtRenderer_->end();
-    odtSink_.flush();
-    if (odtRenderer_->failure().status != SAMNA_OK) {
-      fail(odtRenderer_->failure().status, odtRenderer_->failure().message);
-      return;
-    }
     std::string error;
-    if (!exportDocument(error)) fail(SAMNA_ERROR_EXTERNAL, error);
+    const std::string odtPath = packDocument(error);
+    if (odtPath.empty()) return;
+    if (exportDocument(odtPath, error)) return;
+    const bool cancelled = cancel_ != nullptr && cancel_->requested();
+    fail(cancelled ? SAMNA_ERROR_CANCELLED : SAMNA_ERROR_EXTERNAL, error);
   }
 
  private:
-  bool exportDocument(std::string &error) {
-    PrivateFolder &profile = profile_ != nullptr ? *profile_ : ownProfile_;
-    if (!work_.ensure(error) || !profile.ensure(error)) return false;
-    const std::string odtPath = work_.path() + "/" + std::string(kPackageName);
-    if (!writeFile(odtPath, odt_)) {
-      error = "cannot write " + odtPath;
-      return false;
+  // Packs the OpenDocument text into its file in the work folder: the file's path, or empty
+  // with the failure set.
+  std::string packDocument(std::string &error) {
+    if (!work_.ensure(error)) {
+      fail(SAMNA_ERROR_EXTERNAL, error);
+      return {};
     }
-    odt_.clear();
-    odt_.shrink_to_fit();
-    const std::string pdf = exportPdf(odtPath, work_.path(), profile.path(), error);
+    const std::string odtPath = work_.path() + "/" + std::string(kPackageName);
+    odtFile_ = std::fopen(odtPath.c_str(), "wb");
+    odtRenderer_->end();
+    const bool written = odtSink_.flush() && odtFile_ != nullptr && std::fclose(odtFile_) == 0;
+    odtFile_ = nullptr;
+    if (odtRenderer_->failure().status != SAMNA_OK) {
+      fail(odtRenderer_->failure().status, odtRenderer_->failure().message);
+      return {};
+    }
+    if (!written) {
+      fail(SAMNA_ERROR_EXTERNAL, "cannot write " + odtPath);
+      return {};
+    }
+    return odtPath;
+  }
+
+  bool exportDocument(const std::string &odtPath, std::string &error) {
+    PrivateFolder &profile = profile_ != nullptr ? *profile_ : ownProfile_;
+    if (!profile.ensure(error)) return false;
+    PdfLimits limits;
+    limits.cancel = cancel_;
+    const std::string pdf = exportPdf(odtPath, work_.path(), profile.path(), error, limits);
     if (pdf.empty()) return false;
     if (!readInto(pdf, sink_)) {
       error = "cannot read " + pdf;
@@ -70,7 +90,8 @@ class PdfRenderer : public OfficeRenderer {
   }
 
   Sink &sink_;
-  std::string odt_;
+  const Cancellation *cancel_ = nullptr;
+  std::FILE *odtFile_ = nullptr;
   Sink odtSink_;
   std::unique_ptr<OfficeRenderer> odtRenderer_;
   PrivateFolder work_{"samna-pdf"};

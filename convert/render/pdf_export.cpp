@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "render/pdf_export.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <vector>
 
@@ -10,11 +13,18 @@
 namespace samna::convert {
 namespace {
 
-constexpr std::string_view kProgram = "soffice";
-constexpr std::string_view kMissing = "PDF needs LibreOffice: install libreoffice-writer-nogui (no soffice on PATH)";
+constexpr std::string_view kProgram = kPdfProgram;
+constexpr std::string_view kMissing = kPdfProgramMissing;
 // The PDF export filter with PDF/A-2b chosen; LibreOffice embeds every font such a file needs.
 constexpr std::string_view kFilter = "pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"2\"}}";
 constexpr size_t kLogTailMax = 300;
+constexpr uint64_t kBytesPerMebibyte = uint64_t{1} << 20;
+// A program killed by a signal, relayed by a shell as its exit status: 128 and the signal.
+constexpr int kSignalStatusBase = 128;
+// What LibreOffice, the C++ runtime under it or the loader of its libraries writes when memory
+// cannot be had.
+constexpr std::array<std::string_view, 4> kOutOfMemoryMarks = {"bad_alloc", "Cannot allocate memory", "out of memory",
+                                                               "failed to map segment"};
 
 // A folder as a file URL, every byte outside the unreserved set and '/' percent-encoded.
 std::string fileUrl(const std::string &path) {
@@ -59,15 +69,30 @@ bool isFile(const std::string &path) {
   return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_size > 0;
 }
 
-std::string failureText(const ProgramOutcome &outcome, const std::string &log, std::chrono::milliseconds limit) {
+bool saysOutOfMemory(const std::string &log) {
+  std::string text;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) text += line + '\n';
+  return std::any_of(kOutOfMemoryMarks.begin(), kOutOfMemoryMarks.end(),
+                     [&](std::string_view mark) { return text.find(mark) != std::string::npos; });
+}
+
+std::string mebibytes(uint64_t bytes) { return std::to_string(bytes / kBytesPerMebibyte) + " MiB"; }
+
+std::string failureText(const ProgramOutcome &outcome, const std::string &log, const PdfLimits &limits) {
   using Kind = ProgramOutcome::Kind;
   std::string text;
+  const std::string tail = logTail(log);
   switch (outcome.kind) {
     case Kind::kNotStarted:
       return outcome.error;
+    case Kind::kCancelled:
+      return "cancelled; LibreOffice was stopped";
     case Kind::kTimedOut:
       return "LibreOffice did not finish within " +
-             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s and was stopped";
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits.time).count()) +
+             " s and was stopped";
     case Kind::kSignalled:
       text = "LibreOffice was killed by signal " + std::to_string(outcome.code);
       break;
@@ -76,14 +101,19 @@ std::string failureText(const ProgramOutcome &outcome, const std::string &log, s
                                : "LibreOffice failed with exit status " + std::to_string(outcome.code);
       break;
   }
-  const std::string tail = logTail(log);
+  const bool failed = outcome.kind == Kind::kSignalled || outcome.code != 0;
+  if (limits.memory != 0 && failed && saysOutOfMemory(log)) {
+    text = "LibreOffice ran out of its memory limit of " + mebibytes(limits.memory) + " and was stopped";
+  } else if (limits.memory != 0 && (outcome.kind == Kind::kSignalled || outcome.code > kSignalStatusBase)) {
+    text += " (it may use " + mebibytes(limits.memory) + " of memory at most)";
+  }
   return tail.empty() ? text : text + ": " + tail;
 }
 
 }  // namespace
 
 std::string exportPdf(const std::string &odtPath, const std::string &folder, const std::string &profile,
-                      std::string &error, std::chrono::milliseconds limit) {
+                      std::string &error, const PdfLimits &limits) {
   const std::string program = findOnPath(kProgram);
   if (program.empty()) {
     error = kMissing;
@@ -99,10 +129,10 @@ std::string exportPdf(const std::string &odtPath, const std::string &folder, con
                                          folder,
                                          odtPath};
   const std::string log = folder + "/soffice.log";
-  const ProgramOutcome outcome = runProgram(argv, log, limit);
+  const ProgramOutcome outcome = runProgram(argv, log, {limits.time, limits.memory, limits.cancel});
   const std::string pdf = pdfPathOf(odtPath, folder);
   if (outcome.kind == ProgramOutcome::Kind::kExited && outcome.code == 0 && isFile(pdf)) return pdf;
-  error = failureText(outcome, log, limit);
+  error = failureText(outcome, log, limits);
   return {};
 }
 

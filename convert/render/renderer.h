@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One renderer per output format. A renderer gets the document's description, then either the
 // filter's calls as they come (a streaming format) or each finished paragraph, then the end.
 #pragma once
@@ -27,6 +28,9 @@ struct RenderOptions {
   uint32_t width = 0;    // text: wrap at this many columns; 0: a line per paragraph
   bool offsets = false;  // events: each line begins with the filter's file offset
   int layout = SAMNA_LAYOUT_OFF;  // text: samna_layout
+  // For tests: every counter that grows with the document starts this far below its limit, so
+  // that a short document crosses it (0: counters start where they naturally do).
+  uint64_t counterHeadroom = 0;
 };
 
 class Renderer {

@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // RTF: a paragraph per \par with its indents and tab stops, attributes switched by control
 // words, every character outside ASCII as a \u control word with "?" for readers without it.
 // The page is set so that its text width is the document's line width, in a monospace font of
-// one column (0.1 in) per character.
+// one column (0.1 in) per character. A salvage gap is an empty bookmark, samna-gap-1,
+// samna-gap-2 and so on.
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string>
 
+#include "render/counter.h"
 #include "render/escape_text.h"
 #include "render/renderer.h"
 
@@ -93,7 +97,7 @@ void putChar(Sink &sink, char32_t c) {
 
 class RtfRenderer : public Renderer {
  public:
-  explicit RtfRenderer(Sink &sink) : sink_(sink) {}
+  RtfRenderer(Sink &sink, uint64_t counterHeadroom) : sink_(sink), gaps_(counterStart(uint64_t{0}, counterHeadroom)) {}
 
   void begin(const DocumentMeta &meta) override {
     sink_.put("{\\rtf1\\ansi\\ansicpg");
@@ -110,7 +114,8 @@ class RtfRenderer : public Renderer {
   void paragraph(const Paragraph &p) override {
     if (!p.continued) putParagraphStart(p.layout);
     for (const Run &run : p.runs) {
-      switchTo(run.attrs);
+      // A gap holds no text: the attributes stay as they are around it.
+      if (run.special != Special::kGap) switchTo(run.attrs);
       putRun(p, run);
     }
     if (p.end != End::kCapped) {
@@ -160,7 +165,7 @@ class RtfRenderer : public Renderer {
       case Special::kNoBreakSpace: return sink_.put("\\~");
       case Special::kSoftHyphen: return sink_.put("\\-");
       case Special::kPageNumber: return sink_.put(kPageField);
-      case Special::kGap: return;
+      case Special::kGap: return putGap();
       case Special::kNone: break;
     }
     for (uint32_t i = run.begin; i < run.end; ++i) {
@@ -169,14 +174,30 @@ class RtfRenderer : public Renderer {
     }
   }
 
+  void putGap() {
+    gaps_ = saturatingAdd(gaps_, uint64_t{1});
+    sink_.put("{\\*\\bkmkstart samna-gap-");
+    putUnsigned(gaps_);
+    sink_.put("}{\\*\\bkmkend samna-gap-");
+    putUnsigned(gaps_);
+    sink_.put('}');
+  }
+
+  void putUnsigned(uint64_t n) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    sink_.put(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+  }
+
   Sink &sink_;
   Attrs attrs_ = 0;
+  uint64_t gaps_;  // salvage gaps marked so far
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const RenderOptions &) {
-  return std::make_unique<RtfRenderer>(sink);
+std::unique_ptr<Renderer> makeRtfRenderer(Sink &sink, const RenderOptions &options) {
+  return std::make_unique<RtfRenderer>(sink, options.counterHeadroom);
 }
 
 }  // namespace samna::convert

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Plain text: UTF-8, one line per paragraph, or wrapped at a width. The characters stream as
-// the filter gives them: no paragraph is held, whatever its length.
+// the filter gives them: no paragraph is held, whatever its length; wrapping holds one word, at
+// most the width and never more than the paragraph cap's characters (a longer word is cut
+// there as at the width, though it goes on across the cut parts of a paragraph).
 #include <string>
 
 #include "model/paragraph_builder.h"
@@ -7,6 +10,8 @@
 
 namespace samna::convert {
 namespace {
+
+constexpr size_t kLongestWord = kParagraphCap;
 
 class TextRenderer : public Renderer, public CharacterStream {
  public:
@@ -54,7 +59,7 @@ class TextRenderer : public Renderer, public CharacterStream {
       return;
     }
     word_.push_back(c);
-    if (word_.size() >= width_) putWord();
+    if (word_.size() >= width_ || word_.size() >= kLongestWord) putWord();
   }
 
   void putWord() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "render/xml_writer.h"
 
 #include <array>
@@ -72,6 +73,12 @@ void appendXmlText(std::string &out, std::string_view utf8) {
 }
 
 void appendNumber(std::string &out, int64_t n) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<size_t>(r.ptr - digits));
+}
+
+void appendUnsigned(std::string &out, uint64_t n) {
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, n);
   out.append(digits, static_cast<size_t>(r.ptr - digits));

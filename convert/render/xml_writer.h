@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Pieces of XML appended to a growing part: character data escaped by table, lengths in the
-// units the office formats read. The parts are built in memory and packed when the document ends.
+// units the office formats read. A body is appended to a spool's buffer, which goes to a
+// temporary file as it fills; the small parts are built in memory.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@ void appendXmlChar(std::string &out, char32_t c);
 void appendXmlText(std::string &out, std::string_view utf8);
 
 void appendNumber(std::string &out, int64_t n);
+void appendUnsigned(std::string &out, uint64_t n);
 
 // A length in twips as points, exact to the hundredth: 4320 -> "216pt", -30 -> "-1.5pt".
 void appendPoints(std::string &out, int64_t twips);

@@ -111,7 +111,8 @@ typedef enum samna_format {
   SAMNA_FORMAT_ODT = 5,  /* OpenDocument text, packed by the core */
   SAMNA_FORMAT_DOCX = 6, /* WordprocessingML, packed by the core */
   SAMNA_FORMAT_PDF = 7,  /* PDF/A-2b, made from the OpenDocument text by LibreOffice (soffice) */
-  SAMNA_FORMAT_COUNT = 8
+  SAMNA_FORMAT_FODT = 8, /* flat OpenDocument text: the same document as one XML file */
+  SAMNA_FORMAT_COUNT = 9
 } samna_format;
 
 /* The format of a name ("text", "markdown", "html", "rtf", "events", "odt", "docx", "pdf"), of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "office_support.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ int append(void *user, const void *data, size_t size) {
   return 0;
 }
 
-const convert::RenderOptions kNoOptions{};
 
 }  // namespace
 
@@ -24,6 +24,7 @@ Piece tab(Attrs attrs) { return {Special::kTab, attrs, U"\t"}; }
 Piece noBreakSpace(Attrs attrs) { return {Special::kNoBreakSpace, attrs, U"\u00A0"}; }
 Piece softHyphen(Attrs attrs) { return {Special::kSoftHyphen, attrs, U"\u00AD"}; }
 Piece pageNumber(Attrs attrs) { return {Special::kPageNumber, attrs, U"#"}; }
+Piece gap(Attrs attrs) { return {Special::kGap, attrs, U""}; }
 
 Paragraph paragraph(const std::vector<Piece> &pieces, const Layout &layout, convert::End end) {
   Paragraph p;
@@ -37,12 +38,14 @@ Paragraph paragraph(const std::vector<Piece> &pieces, const Layout &layout, conv
   return p;
 }
 
-std::string renderPackage(Office format, const std::vector<Paragraph> &paragraphs, const std::string &title) {
+std::string renderPackage(Office format, const std::vector<Paragraph> &paragraphs, const std::string &title,
+                          const convert::RenderOptions &options) {
   std::string out;
   {
     convert::Sink sink(append, &out);
-    auto renderer = format == Office::kOdt ? convert::makeOdtRenderer(sink, kNoOptions)
-                                           : convert::makeDocxRenderer(sink, kNoOptions);
+    auto renderer = format == Office::kOdt    ? convert::makeOdtRenderer(sink, options)
+                    : format == Office::kDocx ? convert::makeDocxRenderer(sink, options)
+                                              : convert::makeFodtRenderer(sink, options);
     renderer->begin({title, "CP437"});
     bool continued = false;
     uint64_t index = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraphs built by hand, rendered into the office formats in memory, and the packages read
 // back entry by entry.
 #pragma once
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "model/paragraph.h"
+#include "render/renderer.h"
 
 namespace samna::test {
 
@@ -26,15 +28,18 @@ Piece tab(Attrs attrs = 0);
 Piece noBreakSpace(Attrs attrs = 0);
 Piece softHyphen(Attrs attrs = 0);
 Piece pageNumber(Attrs attrs = 0);
+// A salvage gap: a run without text.
+Piece gap(Attrs attrs = 0);
 
 Paragraph paragraph(const std::vector<Piece> &pieces, const Layout &layout = {},
                     convert::End end = convert::End::kBreak);
 
-enum class Office { kOdt, kDocx };
+enum class Office { kOdt, kDocx, kFodt };
 
-// The package a renderer makes of the paragraphs, with `title` as the document's title.
+// The package (or the flat document) a renderer makes of the paragraphs, with `title` as the
+// document's title.
 std::string renderPackage(Office format, const std::vector<Paragraph> &paragraphs,
-                          const std::string &title = "test");
+                          const std::string &title = "test", const convert::RenderOptions &options = {});
 
 struct PackageEntry {
   std::string name;

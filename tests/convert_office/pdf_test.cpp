@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PDF through LibreOffice, with stand-ins for soffice on PATH: the argument vector it gets, the
 // converter's own profile kept across documents and removed with the converter, the private
-// folder removed in every case, and each way the program can fail. The time limit is checked on
-// the child-process runner with a short limit.
+// folder removed in every case, and each way the program can fail. The time limit, the memory
+// limit and cancelling are checked on the child-process runner with short limits; LibreOffice
+// itself, where it is installed, runs under the memory limit and fails clearly below it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -164,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"exit status", "echo 'warming up'\necho 'Error: source file could not be loaded' >&2\nexit 3",
                     "LibreOffice failed with exit status 3: Error: source file could not be loaded"},
         FailureCase{"no output", "exit 0", "LibreOffice made no PDF"},
-        FailureCase{"signal", "kill -KILL $$", "LibreOffice was killed by signal 9"}),
+        FailureCase{"signal", "kill -KILL $$", "LibreOffice was killed by signal 9 (it may use 4096 MiB of memory at most)"}),
     [](const testing::TestParamInfo<FailureCase> &info) {
       std::string name = info.param.name;
       for (char &c : name) c = c == ' ' ? '_' : c;
@@ -207,6 +209,49 @@ TEST_F(PdfExport, AnExportPastItsTimeLimitIsStoppedAndSaysSo) {
   EXPECT_EQ(error, "LibreOffice did not finish within 1 s and was stopped");
 }
 
+TEST_F(PdfExport, TheProgramRunsUnderTheAddressSpaceLimit) {
+  const convert::ProgramLimits limits{std::chrono::seconds(60), uint64_t{256} << 20};
+  const ProgramOutcome outcome = convert::runProgram({"/bin/sh", "-c", "ulimit -v"}, record("log").string(), limits);
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kExited);
+  EXPECT_EQ(readFile(record("log")), "262144\n");
+}
+
+// The stand-in allocates past the limit, fails, and reports it the way LibreOffice's runtime does.
+TEST_F(PdfExport, AnExportPastItsMemoryLimitIsStoppedAndSaysSo) {
+  fakeSoffice("/usr/bin/python3 -c 'bytearray(1 << 30)' 2>/dev/null && exit 0\n"
+              "echo \"terminate called after throwing an instance of 'std::bad_alloc'\" >&2\nexit 134");
+  const fs::path folder = root_ / "work";
+  fs::create_directories(folder);
+  std::string error;
+  convert::PdfLimits limits;
+  limits.memory = uint64_t{256} << 20;
+  const std::string pdf =
+      convert::exportPdf((folder / "document.odt").string(), folder.string(), (root_ / "profile").string(), error, limits);
+  EXPECT_EQ(pdf, "");
+  EXPECT_EQ(error,
+            "LibreOffice ran out of its memory limit of 256 MiB and was stopped: terminate called after throwing an "
+            "instance of 'std::bad_alloc'");
+}
+
+TEST_F(PdfExport, ACancellationStopsTheWholeProcessGroup) {
+  const std::string pidFile = record("grandchild").string();
+  convert::Cancellation cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel.request();
+  });
+  const convert::ProgramLimits limits{std::chrono::seconds(600), 0, &cancel};
+  const ProgramOutcome outcome = convert::runProgram(
+      {"/bin/sh", "-c", "/bin/sleep 600 & echo $! > " + pidFile + "; wait"}, record("log").string(), limits);
+  canceller.join();
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kCancelled);
+  const std::string pidText = readFile(pidFile);
+  ASSERT_FALSE(pidText.empty());
+  const pid_t grandchild = std::stoi(pidText);
+  for (int i = 0; i < 500 && !gone(grandchild); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(gone(grandchild));
+}
+
 struct OutcomeCase {
   std::vector<std::string> argv;
   ProgramOutcome::Kind kind;
@@ -234,6 +279,28 @@ TEST_F(PdfExport, OutputAndErrorGoToTheLogAndTheArgumentsArriveWhole) {
                           record("log").string(), std::chrono::seconds(60));
   EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kExited);
   EXPECT_EQ(readFile(record("log")), "[a b][$HOME][*]\noops\n");
+}
+
+// LibreOffice as installed: it exports a short document under the memory limit, and below what
+// it needs to start it fails with a message that names the limit.
+TEST(PdfWithLibreOffice, RunsUnderTheMemoryLimitAndFailsClearlyBelowIt) {
+  if (convert::findOnPath("soffice").empty()) GTEST_SKIP() << "no soffice on PATH";
+  std::string pattern = (fs::temp_directory_path() / "samna-pdf-limit-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  std::ofstream(root / "document.odt", std::ios::binary) << renderPackage(Office::kOdt, {paragraph({text(U"Dear reader,")})});
+  std::string error;
+  const std::string pdf =
+      convert::exportPdf((root / "document.odt").string(), root.string(), (root / "profile").string(), error);
+  EXPECT_EQ(pdf, (root / "document.pdf").string()) << error;
+  fs::remove(root / "document.pdf");
+  convert::PdfLimits tooLittle;
+  tooLittle.memory = uint64_t{128} << 20;
+  EXPECT_EQ(convert::exportPdf((root / "document.odt").string(), root.string(), (root / "profile").string(), error,
+                               tooLittle),
+            "");
+  EXPECT_NE(error.find("128 MiB"), std::string::npos) << error;
+  fs::remove_all(root);
 }
 
 TEST_F(PdfExport, FindOnPathTakesTheFirstExecutable) {

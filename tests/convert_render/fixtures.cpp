@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "fixtures.h"
 
 namespace samna::test {
@@ -34,6 +35,9 @@ Fixture specials() {
               Para().text(U"No").nbsp().text(U"break and soft").shy().text(U"hyphen."),
               Para().text(U"Page ").page().text(U" of the letter, and a ").page(kBold).text(U" in bold."),
               Para().text(U"Tab").tab(kBold).text(U"in bold", kBold).text(U" and a bold space").nbsp(kBold),
+              Para().text(U"Salvage joined").gap().text(U" this text, ").text(U"in", kBold).gap(kBold)
+                  .text(U"side bold", kBold).text(U" too.").gap(),
+              Para().gap().text(U"# not a heading after a gap"),
           }};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "render_support.h"
 
 #include <memory>
@@ -13,8 +14,7 @@ int append(void *user, const void *data, size_t size) {
   return 0;
 }
 
-std::unique_ptr<convert::Renderer> make(Format format, convert::Sink &sink) {
-  const convert::RenderOptions options{};
+std::unique_ptr<convert::Renderer> make(Format format, convert::Sink &sink, const convert::RenderOptions &options) {
   switch (format) {
     case Format::kText: return convert::makeTextRenderer(sink, options);
     case Format::kMarkdown: return convert::makeMarkdownRenderer(sink, options);
@@ -37,6 +37,12 @@ Para &Para::special(Special s, Attrs attrs) {
   const auto begin = static_cast<uint32_t>(p_.text.size());
   p_.text.push_back(convert::meaningOf(s).plain);
   p_.runs.push_back({s, attrs, begin, begin + 1});
+  return *this;
+}
+
+Para &Para::gap(Attrs attrs) {
+  const auto at = static_cast<uint32_t>(p_.text.size());
+  p_.runs.push_back({Special::kGap, attrs, at, at});
   return *this;
 }
 
@@ -67,11 +73,12 @@ Para &Para::continued() {
   return *this;
 }
 
-std::string render(Format format, const std::vector<Paragraph> &paragraphs, const convert::DocumentMeta &meta) {
+std::string render(Format format, const std::vector<Paragraph> &paragraphs, const convert::DocumentMeta &meta,
+                   const convert::RenderOptions &options) {
   std::string out;
   {
     convert::Sink sink(append, &out);
-    const std::unique_ptr<convert::Renderer> renderer = make(format, sink);
+    const std::unique_ptr<convert::Renderer> renderer = make(format, sink, options);
     renderer->begin(meta);
     uint64_t index = 0;
     for (Paragraph p : paragraphs) {
@@ -94,10 +101,11 @@ std::string_view tailOf(Format format) {
   }
 }
 
-std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs) {
+std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs,
+                       const convert::RenderOptions &options) {
   const std::string_view tail = tailOf(format);
   const size_t head = render(format, {}).size() - tail.size();
-  const std::string whole = render(format, paragraphs);
+  const std::string whole = render(format, paragraphs, {"doc", "CP437"}, options);
   if (whole.size() < head + tail.size() || whole.compare(whole.size() - tail.size(), tail.size(), tail) != 0) {
     return "(no document end in) " + whole;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraphs built by hand and rendered in memory, without the filter.
 #pragma once
 
@@ -27,6 +28,8 @@ class Para {
   Para &nbsp(Attrs attrs = 0) { return special(Special::kNoBreakSpace, attrs); }
   Para &shy(Attrs attrs = 0) { return special(Special::kSoftHyphen, attrs); }
   Para &page(Attrs attrs = 0) { return special(Special::kPageNumber, attrs); }
+  // A salvage gap: a run without text.
+  Para &gap(Attrs attrs = 0);
   Para &indents(int32_t left, int32_t first);
   Para &margins(int32_t left, int32_t right);
   Para &tabStop(int32_t position, bool decimal = false);
@@ -43,9 +46,10 @@ enum class Format { kText, kMarkdown, kHtml, kRtf };
 
 // The whole output of a format for these paragraphs, numbered in order.
 std::string render(Format format, const std::vector<Paragraph> &paragraphs,
-                   const convert::DocumentMeta &meta = {"doc", "CP437"});
+                   const convert::DocumentMeta &meta = {"doc", "CP437"}, const convert::RenderOptions &options = {});
 
 // What the paragraphs add between the format's document start and its end.
-std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs);
+std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs,
+                       const convert::RenderOptions &options = {});
 
 }  // namespace samna::test

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Checks that the programs and libraries that read office documents read ours as meant.
 
 Every document (*.sam in the folders or files given) is converted with the tool into the format
@@ -18,6 +19,10 @@ Checks (--consumer, repeatable; all by default):
                     it converts the ODT to DOCX, whose positions count from the text's left edge
   pdf               pdftotext finds the plain text's words in the PDF, the PDF declares PDF/A-2b
                     in its XMP metadata, and pdffonts shows every font embedded
+  fodt              the flat document holds the ODT's elements, parsed: its metadata, settings,
+                    styles, body, and the automatic styles of styles.xml and content.xml in one
+                    (python3-odf reads packages only, not flat documents)
+  libreoffice-fodt  LibreOffice reads the flat document to the plain text
 
 Texts are compared after whitespace is normalised: U+00A0 counts as a space, U+00AD and U+FEFF
 are removed on both sides, every run of whitespace is one space, the ends are trimmed. A
@@ -47,6 +52,9 @@ TWIPS_PER_EMU = 1 / 635
 # LibreOffice keeps lengths in hundredths of a millimetre between reading and writing.
 TWIPS_TOLERANCE = 2
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+OFFICE = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+# The date both packages record, so that their metadata agree.
+FIXED_EPOCH = "946684800"
 MANIFEST = "{urn:oasis:names:tc:opendocument:xmlns:manifest:1.0}"
 
 
@@ -328,6 +336,48 @@ def check_pdf(docs):
                 raise Failure(f"{name}.pdf: a font is not embedded: {row}")
 
 
+def tree(element):
+    """An element as nested tuples, for comparing parsed XML."""
+    return (element.tag, sorted(element.attrib.items()), (element.text or ""), [tree(c) for c in element],
+            (element.tail or ""))
+
+
+def odt_part(z, part, child):
+    found = ET.fromstring(z.read(part)).find(OFFICE + child)
+    if found is None:
+        raise Failure(f"{part} has no office:{child}")
+    return found
+
+
+def check_fodt(docs):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=FIXED_EPOCH)
+    for name in docs.names():
+        odt = os.path.join(docs.work, f"{name}.fixed.odt")
+        fodt = os.path.join(docs.work, f"{name}.fixed.fodt")
+        for fmt, out in (("odt", odt), ("fodt", fodt)):
+            run([docs.args.samna, "convert", "-q", "--to", fmt, "-o", out, docs.path(name)], env=env)
+        flat = ET.parse(fodt).getroot()
+        if flat.tag != OFFICE + "document" or flat.get(OFFICE + "mimetype") != ODT_MEDIA_TYPE:
+            raise Failure(f"{name}.fodt: the root is {flat.tag} with mimetype {flat.get(OFFICE + 'mimetype')!r}")
+        order = [c.tag[len(OFFICE):] for c in flat]
+        wanted = ["meta", "settings", "font-face-decls", "styles", "automatic-styles", "master-styles", "body"]
+        if order != wanted:
+            raise Failure(f"{name}.fodt: the root holds {order}")
+        with zipfile.ZipFile(odt) as z:
+            automatic = odt_part(z, "styles.xml", "automatic-styles")
+            automatic.extend(list(odt_part(z, "content.xml", "automatic-styles")))
+            expected = {"meta": odt_part(z, "meta.xml", "meta"), "settings": odt_part(z, "settings.xml", "settings"),
+                        "font-face-decls": odt_part(z, "styles.xml", "font-face-decls"),
+                        "styles": odt_part(z, "styles.xml", "styles"), "automatic-styles": automatic,
+                        "master-styles": odt_part(z, "styles.xml", "master-styles"),
+                        "body": odt_part(z, "content.xml", "body")}
+        for child in flat:
+            key = child.tag[len(OFFICE):]
+            mine, theirs = tree(child), tree(expected[key])
+            if mine[:4] != theirs[:4]:
+                raise Failure(f"{name}.fodt: office:{key} differs from the ODT's")
+
+
 CHECKS = {
     "structure": check_structure,
     "odfpy": check_odfpy,
@@ -336,6 +386,8 @@ CHECKS = {
     "libreoffice-docx": lambda docs: check_libreoffice_text(docs, "docx"),
     "libreoffice-tabs": check_libreoffice_tabs,
     "pdf": check_pdf,
+    "fodt": check_fodt,
+    "libreoffice-fodt": lambda docs: check_libreoffice_text(docs, "fodt"),
 }
 
 
