@@ -13,6 +13,7 @@
 #include "info_command.h"
 #include "options.h"
 #include "version.h"
+#include "view_command.h"
 
 namespace samna::cli {
 namespace {
@@ -24,8 +25,10 @@ struct CommandLine {
       "samna"};
   CLI::App *convert = nullptr;
   CLI::App *info = nullptr;
+  CLI::App *view = nullptr;
   ConvertOptions convertOptions;
   InfoOptions infoOptions;
+  ViewOptions viewOptions;
   bool version = false;
 
   CommandLine() {
@@ -37,6 +40,8 @@ struct CommandLine {
     addConvertOptions(*convert, convertOptions);
     info = app.add_subcommand("info", "Describe files: what they are and what they hold");
     addInfoOptions(*info, infoOptions);
+    view = app.add_subcommand("view", "Show a document in the terminal, laid out as the page was");
+    addViewOptions(*view, viewOptions);
   }
 };
 
@@ -98,7 +103,8 @@ Exit run(int argc, char **argv, Console &console) {
   if (line.version) return printVersion(console);
   if (line.convert->parsed()) return runConvert(line.convertOptions, console);
   if (line.info->parsed()) return runInfo(line.infoOptions, console);
-  console.line("no command given: use 'samna convert' or 'samna info' (see 'samna --help')");
+  if (line.view->parsed()) return runView(line.viewOptions, console);
+  console.line("no command given: use 'samna convert', 'samna info' or 'samna view' (see 'samna --help')");
   return Exit::kUsage;
 }
 
