@@ -98,6 +98,12 @@ Bytes prose() {
                "century, north-north-west arrangement of 1989-1990 stood on and/or off.");
   paragraph(r, "");
   paragraph(r, repeated("word", 14) + " twenty-first");
+  // Sixty-seven columns, then a word that breaks inside, or does not.
+  const std::string lead = repeated("abcdefghi", 6) + " abcdefg ";
+  for (const char *word : {"abcd?efghijk", "abcd!efghijk", "abcd|efghijk", "abc 12-34567", "abc -defghijk",
+                           "abcd/efghijk", "abcd.efghijk", "abcd(efghijk", "abcd:efghijk"}) {
+    paragraph(r, lead + word);
+  }
   return framed(r);
 }
 
@@ -109,6 +115,8 @@ Bytes tabs() {
       RulerEntry::margins(5, 70, {RulerPair{kLeftStop, 12}, RulerPair{kLeftStop, 30}, RulerPair{kDecimalStop, 50}}),
       RulerEntry::margins(0, 40, {RulerPair{kLeftStop, 30}, RulerPair{kLeftStop, 60}}),
       RulerEntry::margins(10, 75),
+      RulerEntry::margins(0, 40, {RulerPair{kLeftStop, 45}}),
+      RulerEntry::margins(5, 70, {RulerPair{kLeftStop, 20}, RulerPair{kDecimalStop, 40}}),
   }));
   const std::string t(1, kTab);
   paragraph(r, "Item" + t + "Place" + t + "Amount", 1);
@@ -122,6 +130,13 @@ Bytes tabs() {
                    "a tab stands again.", 1);
   paragraph(r, "Narrow" + t + "right", 2);
   paragraph(r, "Beyond the margin is a stop" + t + "x", 2);
+  paragraph(r, "A label longer than thirty columns" + t + "x", 2);
+  paragraph(r, "A label that is thirty-eight long ok" + t + "x", 2);
+  paragraph(r, "Short" + t + "Longwordthatdoesnotfit12", 2);
+  paragraph(r, "abc" + t + "x", 4);
+  paragraph(r, "ab" + t + t + "1234567890123456789012345678.5", 5);
+  paragraph(r, "ab" + t + "cd" + t + "123.5" + t + "x", 5);
+  paragraph(r, "ab" + t + t + "12345.5 and", 5);
   paragraph(r, "No stops:" + t + "a" + t + "bb" + t + "ccc" + t + "dddd" + t + "eeeee", 3);
   return framed(r);
 }
@@ -143,6 +158,9 @@ Bytes indents() {
   r.text(std::string(3, kIndent) + "Three indents on the first line of this paragraph,", kPlain, 3);
   r.text(std::string(1, kIndent) + "one on its second, so the rest hang one column in from the margin." +
              std::string(1, kBreak), kPlain, 3);
+  r.text(std::string(1, kIndent) + "One indent on the first line of this paragraph,", kPlain, 3);
+  r.text(std::string(3, kIndent) + "three on its second, so that its first line hangs out to the left of "
+             "the lines after it." + std::string(1, kBreak), kPlain, 3);
   return framed(r);
 }
 
@@ -157,6 +175,11 @@ Bytes specials() {
   paragraph(r, "Dates and names are held together by no-break spaces: 14" + nbsp + "March" + nbsp + "1989, "
                "Captain" + nbsp + "Berg, and 1" + nbsp + "040" + nbsp + "750" + nbsp + "kroner.");
   paragraph(r, "Page # of the minutes, as the printer numbered it.");
+  const std::string lead = repeated("abcdefghi", 6) + " abcde";  // 65 columns
+  const std::string word = "in" + shy + "de" + shy + "fat" + shy + "i" + shy + "ga" + shy + "ble";
+  paragraph(r, lead + " " + word + " end");
+  paragraph(r, lead + "x " + word + " end");
+  paragraph(r, lead + " 14" + nbsp + "March" + nbsp + "1989 end");
   return framed(r);
 }
 
