@@ -35,12 +35,13 @@ std::string printable(std::string text) {
   return text;
 }
 
-// After the text: a blank line and the warnings, in the pager when there is one; else on
-// standard error, so that standard output stays the document's text.
-void showWarnings(ViewOutput &out, Console &console, const std::string &name, const samna_result *result) {
+// On a terminal the warnings follow the text after a blank line, in the pager when there is one;
+// else they go to standard error, so that standard output stays the document's text.
+void showWarnings(ViewOutput &out, bool toTerminal, Console &console, const std::string &name,
+                  const samna_result *result) {
   const size_t count = samna_result_warning_count(result);
   if (count == 0) return;
-  if (!out.paged()) return printWarnings(console, name, result, false);
+  if (!toTerminal) return printWarnings(console, name, result, false);
   std::string text = "\n";
   for (size_t i = 0; i < count; ++i) text += "samna: " + printable(warningLine(name, result, i, false)) + "\n";
   out.write(text);
@@ -117,7 +118,7 @@ Exit runView(const ViewOptions &options, Console &console) {
     printFailure(console, result.get());
     return exitForStatus(status);
   }
-  showWarnings(out, console, options.file, result.get());
+  showWarnings(out, toTerminal, console, options.file, result.get());
   out.finish();
   return Exit::kOk;
 }

@@ -42,8 +42,6 @@ class ViewOutput {
   void finish();
   // True when the reader went away before taking everything.
   bool readerGone() const { return readerGone_; }
-  // True when the output has gone, or goes, to a pager.
-  bool paged() const { return pid_ > 0; }
 
  private:
   void start();
