@@ -45,11 +45,12 @@ struct CommandLine {
   }
 };
 
-// The subcommand a command line names, for the help to point at: "convert", "info", or empty.
+// The subcommand a command line names, for the help to point at: "convert", "info", "view", or
+// empty.
 std::string subcommandOf(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "convert" || arg == "info") return arg;
+    if (arg == "convert" || arg == "info" || arg == "view") return arg;
   }
   return {};
 }
@@ -69,7 +70,7 @@ std::string parseMessage(const CLI::ParseError &error, int argc, char **argv) {
     const std::string extra = afterColon(what);
     const std::string first = extra.substr(0, extra.find(' '));
     if (command.empty() && argc > 1 && argv[1][0] != '-') {
-      said = "unknown command '" + std::string(argv[1]) + "' (the commands are convert and info)";
+      said = "unknown command '" + std::string(argv[1]) + "' (the commands are convert, info and view)";
     } else if (!first.empty() && first[0] == '-') {
       said = "unknown option " + first;
     } else {
