@@ -13,6 +13,7 @@
 #include "info_command.h"
 #include "options.h"
 #include "version.h"
+#include "view_command.h"
 
 namespace samna::cli {
 namespace {
@@ -24,8 +25,10 @@ struct CommandLine {
       "samna"};
   CLI::App *convert = nullptr;
   CLI::App *info = nullptr;
+  CLI::App *view = nullptr;
   ConvertOptions convertOptions;
   InfoOptions infoOptions;
+  ViewOptions viewOptions;
   bool version = false;
 
   CommandLine() {
@@ -37,14 +40,17 @@ struct CommandLine {
     addConvertOptions(*convert, convertOptions);
     info = app.add_subcommand("info", "Describe files: what they are and what they hold");
     addInfoOptions(*info, infoOptions);
+    view = app.add_subcommand("view", "Show a document in the terminal, laid out as the page was");
+    addViewOptions(*view, viewOptions);
   }
 };
 
-// The subcommand a command line names, for the help to point at: "convert", "info", or empty.
+// The subcommand a command line names, for the help to point at: "convert", "info", "view", or
+// empty.
 std::string subcommandOf(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "convert" || arg == "info") return arg;
+    if (arg == "convert" || arg == "info" || arg == "view") return arg;
   }
   return {};
 }
@@ -64,7 +70,7 @@ std::string parseMessage(const CLI::ParseError &error, int argc, char **argv) {
     const std::string extra = afterColon(what);
     const std::string first = extra.substr(0, extra.find(' '));
     if (command.empty() && argc > 1 && argv[1][0] != '-') {
-      said = "unknown command '" + std::string(argv[1]) + "' (the commands are convert and info)";
+      said = "unknown command '" + std::string(argv[1]) + "' (the commands are convert, info and view)";
     } else if (!first.empty() && first[0] == '-') {
       said = "unknown option " + first;
     } else {
@@ -98,7 +104,8 @@ Exit run(int argc, char **argv, Console &console) {
   if (line.version) return printVersion(console);
   if (line.convert->parsed()) return runConvert(line.convertOptions, console);
   if (line.info->parsed()) return runInfo(line.infoOptions, console);
-  console.line("no command given: use 'samna convert' or 'samna info' (see 'samna --help')");
+  if (line.view->parsed()) return runView(line.viewOptions, console);
+  console.line("no command given: use 'samna convert', 'samna info' or 'samna view' (see 'samna --help')");
   return Exit::kUsage;
 }
 

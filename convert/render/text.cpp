@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/paragraph_builder.h"
+#include "render/layout_renderer.h"
 #include "render/renderer.h"
 
 namespace samna::convert {
@@ -96,6 +97,7 @@ class TextRenderer : public Renderer, public CharacterStream {
 }  // namespace
 
 std::unique_ptr<Renderer> makeTextRenderer(Sink &sink, const RenderOptions &options) {
+  if (options.layout != SAMNA_LAYOUT_OFF) return makeLayoutRenderer(sink, options);
   return std::make_unique<TextRenderer>(sink, options.width);
 }
 
