@@ -787,7 +787,7 @@ class ManPage(unittest.TestCase):
 
     def test_the_options_match_the_help(self):
         help_options = set()
-        for args in (["--help"], ["convert", "--help"], ["info", "--help"]):
+        for args in (["--help"], ["convert", "--help"], ["info", "--help"], ["view", "--help"]):
             help_options |= option_names(run(*args).stdout.decode())
         with open(MAN_PAGE, encoding="utf-8") as f:
             page_options = man_options(f.read())
