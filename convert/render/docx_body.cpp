@@ -8,6 +8,7 @@
 #include <array>
 
 #include "render/docx.h"
+#include "render/office_page.h"
 #include "render/office_tabs.h"
 #include "render/xml_writer.h"
 
@@ -35,6 +36,10 @@ constexpr std::string_view kFieldBegin = "<w:r><w:fldChar w:fldCharType=\"begin\
 constexpr std::string_view kFieldEnd = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 // How many characters of a long run are written between two looks at the spool, less one.
 constexpr uint32_t kSpillMask = (1u << 12) - 1;
+
+constexpr Attrs kRaisedOrLowered = SAMNA_ATTR_SUPERSCRIPT | SAMNA_ATTR_SUBSCRIPT;
+constexpr std::string_view kRaisedScale = "<w:w w:val=\"172\"/>";
+static_assert(kRaisedScalePercent == 172, "kRaisedScale says 172");
 
 // A run both raised and lowered is shown raised: a run has one vertical alignment.
 Attrs shownAttrs(Attrs attrs) {
@@ -162,6 +167,8 @@ void DocxBody::openRun(Attrs attrs) {
   if (shown != 0) {
     xml_ += "<w:rPr>";
     for (const AttrProperty &a : kAttrProperties) {
+      // A raised or lowered character is widened back to a column (w:w comes before w:u).
+      if (a.bit == SAMNA_ATTR_UNDERLINE && (shown & kRaisedOrLowered) != 0) xml_ += kRaisedScale;
       if ((shown & a.bit) != 0) xml_ += a.xml;
     }
     xml_ += "</w:rPr>";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "render/odt.h"
+#include "render/office_page.h"
 #include "render/office_tabs.h"
 #include "render/xml_writer.h"
 
@@ -22,9 +23,11 @@ constexpr std::array<AttrProperties, 5> kAttrProperties = {{
     {SAMNA_ATTR_ITALIC, " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\""},
     {SAMNA_ATTR_UNDERLINE,
      " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" style:text-underline-color=\"font-color\""},
-    {SAMNA_ATTR_SUPERSCRIPT, " style:text-position=\"super 58%\""},
-    {SAMNA_ATTR_SUBSCRIPT, " style:text-position=\"sub 58%\""},
+    {SAMNA_ATTR_SUPERSCRIPT, " style:text-position=\"super 58%\" style:text-scale=\"172%\""},
+    {SAMNA_ATTR_SUBSCRIPT, " style:text-position=\"sub 58%\" style:text-scale=\"172%\""},
 }};
+
+static_assert(kRaisedPercent == 58 && kRaisedScalePercent == 172, "the properties above say 58% and 172%");
 
 // A run both raised and lowered is shown raised: a text position has one value.
 Attrs shownAttrs(Attrs attrs) {

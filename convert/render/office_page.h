@@ -23,18 +23,27 @@ inline constexpr const char *kFontName = "DejaVu Sans Mono";
 inline constexpr int32_t kFontAdvanceUnits = 1233;
 inline constexpr int32_t kFontUnitsPerEm = 2048;
 // At 12 pt a character would be 7.2246 pt wide, and a line of 75 columns (7.5 in) would not fit.
-// OpenDocument sets the font in twips, LibreOffice's own unit for font heights: the largest size
-// whose advance is at most a column, 239 twips (11.95 pt), whose advance is 143.9 twips.
-inline constexpr int32_t kFontTwips = kTwipsPerColumn * kFontUnitsPerEm / kFontAdvanceUnits;
+// LibreOffice measures an advance in whole twips and breaks a line whose text fills it exactly
+// when more text follows: a character must advance less than a column by half a twip. OpenDocument
+// sets the font in twips, LibreOffice's own unit for font heights: the largest size whose advance
+// is that, 238 twips (11.9 pt), whose advance is 143.3 twips.
+inline constexpr int32_t kFontTwips = (2 * kTwipsPerColumn - 1) * kFontUnitsPerEm / (2 * kFontAdvanceUnits);
 // WordprocessingML sets fonts in whole half points only: the font stays at 12 pt, and every
-// character is set closer by the whole twips that bring its advance to a column at most (1:
-// 144.5 twips become 143.5).
+// character is set closer by the whole twips that bring its advance below a column by half a
+// twip (1: 144.49 twips become 143.49).
 inline constexpr int32_t kFontHalfPoints = 24;
 inline constexpr int32_t kCharacterSpacingTwips =
-    -((kFontHalfPoints * 10 * kFontAdvanceUnits - kTwipsPerColumn * kFontUnitsPerEm + kFontUnitsPerEm - 1) /
-      kFontUnitsPerEm);
-static_assert(kFontTwips * kFontAdvanceUnits <= kTwipsPerColumn * kFontUnitsPerEm);
-static_assert(kFontHalfPoints * 10 * kFontAdvanceUnits + kCharacterSpacingTwips * kFontUnitsPerEm <=
-              kTwipsPerColumn * kFontUnitsPerEm);
+    -((2 * kFontHalfPoints * 10 * kFontAdvanceUnits - (2 * kTwipsPerColumn - 1) * kFontUnitsPerEm) /
+          (2 * kFontUnitsPerEm) +
+      1);
+static_assert(2 * kFontTwips * kFontAdvanceUnits < (2 * kTwipsPerColumn - 1) * kFontUnitsPerEm);
+static_assert(2 * (kFontHalfPoints * 10 * kFontAdvanceUnits + kCharacterSpacingTwips * kFontUnitsPerEm) <
+              (2 * kTwipsPerColumn - 1) * kFontUnitsPerEm);
+static_assert(kFontTwips == 238 && kCharacterSpacingTwips == -1);
+
+// Raised and lowered characters are set at 58 % of the font, and widened by its inverse, so
+// that they advance a column as the others do and what follows keeps to the grid.
+inline constexpr int32_t kRaisedPercent = 58;
+inline constexpr int32_t kRaisedScalePercent = (100 * 100 + kRaisedPercent / 2) / kRaisedPercent;
 
 }  // namespace samna::convert
