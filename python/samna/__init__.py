@@ -36,7 +36,8 @@ __version__ = "0.1.0"
 
 __all__ = [
     "convert", "conversion", "info", "open", "screen", "formats", "extension", "is_binary", "library_path",
-    "core_version", "report_header", "report_line", "report_summary", "report_reasons", "UNLIMITED", "Converter", "Conversion",
+    "core_version", "report_header", "report_line", "report_summary", "report_reasons", "UNLIMITED",
+    "QUEUE_SIZE", "QUEUE_BYTES", "Converter", "Conversion",
     "Document", "Paragraph", "Run", "Tab", "Warning", "RunKind", "Attr", "TabKind", "End",
     "SamnaError", "LibraryNotFoundError", "ArgumentError", "CharsetError", "FilterMissingError",
     "FilterMisfitError", "InputError", "NotSamnaError", "DamagedError", "OutputError",
@@ -95,18 +96,19 @@ def convert(path, to="text", *, charset=None, filter=None, width=0, offsets=Fals
     held in memory and None is returned. charset: the documents' single-byte charset (default
     CP437); strict: refuse a damaged document, as the tool's --strict; accept_any: convert a
     file that screening rates no Samna document, which otherwise raises NotSamnaError."""
-    return _thread_converter(charset, filter).convert(path, to, width=width, offsets=offsets, title=title, strict=strict,
-                                               max_stream=max_stream, salvage=salvage, layout=layout,
-                                               accept_any=accept_any, output=output)
+    converter = _thread_converter(charset, filter)
+    return converter.convert(path, to, width=width, offsets=offsets, title=title, strict=strict,
+                             max_stream=max_stream, salvage=salvage, layout=layout, accept_any=accept_any,
+                             output=output)
 
 
 def conversion(path, to="text", *, charset=None, filter=None, width=0, offsets=False, title=None,  # noqa: A002
                max_stream=None, salvage=False, layout=False, output=None, strict=False):
     """As convert, but gives the whole Conversion (output, counts, warnings, report line) and
     raises nothing for a document that fails (nor screens it)."""
-    return _thread_converter(charset, filter).conversion(path, to, width=width, offsets=offsets, title=title,
-                                                  max_stream=max_stream, salvage=salvage, layout=layout,
-                                                  output=output, strict=strict)
+    converter = _thread_converter(charset, filter)
+    return converter.conversion(path, to, width=width, offsets=offsets, title=title, max_stream=max_stream,
+                                salvage=salvage, layout=layout, output=output, strict=strict)
 
 
 def info(path, *, charset=None, filter=None, text=False, max_stream=None, salvage=False):  # noqa: A002

@@ -41,6 +41,7 @@ class _Reader:
         self.handed = 0  # paragraphs the core handed over
         self.stopping = False  # the document is closed: the read stops at once
         self.cancelled = False  # the converter was closed under the read
+        self.waiting_for_room = False  # the worker holds a paragraph the queue has no room for
         self.end = None
         self._callback = _library.PARAGRAPH_FN(self._on_paragraph)
         self._failure = None
@@ -81,7 +82,9 @@ class _Reader:
             cost = paragraph_cost(p)
             with self._lock:
                 while not (self.stopping or self.cancelled or self._room(cost)):
+                    self.waiting_for_room = True
                     self._lock.wait()
+                self.waiting_for_room = False
                 if self.stopping or self.cancelled:
                     return _STOP
             # Made only once there is room: a reader that waits holds no paragraph beyond the queue.

@@ -219,7 +219,8 @@ class FileTarget:
         except OSError:
             return  # nothing there, or the folders are made (or fail) when it is opened
         if not stat.S_ISREG(info.st_mode):
-            raise OutputProblem("not-regular", f"output {self.name} exists and is not a regular file: it is not replaced")
+            raise OutputProblem("not-regular",
+                                f"output {self.name} exists and is not a regular file: it is not replaced")
         if input_identity == (info.st_dev, info.st_ino):
             raise OutputProblem("is-input", f"output {self.name} is the input itself")
         self.replaces = True
