@@ -254,10 +254,8 @@ class Converter:
              salvage=False, _owns=False):
         """The document's paragraphs, read on a thread of their own into a bounded queue (see
         Document); this converter is busy until the document is closed."""
-        options = _options.options(max_stream=max_stream, salvage=salvage)
-        c, keep = c_input(source, name)
-        return Document(self, c, keep, options, display_name(source, name), queue_size=queue_size,
-                        queue_bytes=queue_bytes, owns_converter=_owns)
+        return Document(self, source, queue_size=queue_size, queue_bytes=queue_bytes, name=name,
+                        max_stream=max_stream, salvage=salvage, owns_converter=_owns)
 
     def report_header(self, tool_version=None, options=None):
         """The first line of a migration report as the tool writes it (with its newline): this

@@ -8,7 +8,8 @@ import threading
 from collections import deque
 
 from . import _library
-from ._core import CANCELLED, OK, STOPPED, lib, status_message
+from . import _options
+from ._core import CANCELLED, c_input, display_name, lib, status_message
 from ._errors import CancelledError
 from ._model import Paragraph, paragraph_cost
 from ._result import Result
@@ -119,13 +120,12 @@ class _Reader:
 
     def outcome(self, end):
         """The exception that ends the iteration: the read's own, or None at a clean end."""
+        if self.cancelled:
+            return CancelledError(f"{self.name}: {status_message(CANCELLED)}", CANCELLED)
         if end.error is not None:
             return end.error
         if self._failure is not None:
             return self._failure
-        status = end.result.status
-        if self.cancelled and status in (OK, STOPPED, CANCELLED):
-            return CancelledError(f"{self.name}: {status_message(CANCELLED)}", CANCELLED)
         return end.result.error()
 
     def stop(self, cancelled=False):
@@ -160,13 +160,15 @@ class Document:
     document is released with it. Closing the converter under a document cancels its read: the
     document's next paragraph then raises CancelledError."""
 
-    def __init__(self, converter, c_input, keep, options, name, *, queue_size=QUEUE_SIZE, queue_bytes=QUEUE_BYTES,
-                 owns_converter=False):
+    def __init__(self, converter, source, *, queue_size=QUEUE_SIZE, queue_bytes=QUEUE_BYTES, name=None,
+                 max_stream=None, salvage=False, owns_converter=False):
         self._converter = converter
         self._owns = owns_converter
         self._done = False
         self.result = None  # the core's counts and warnings, once the document is read to its end
-        self._reader = _Reader(converter, c_input, keep, options, name, queue_size, queue_bytes)
+        options = _options.options(max_stream=max_stream, salvage=salvage)
+        c, keep = c_input(source, name)
+        self._reader = _Reader(converter, c, keep, options, display_name(source, name), queue_size, queue_bytes)
         self._reader.start()
 
     @property

@@ -133,6 +133,30 @@ class Closing(Documents):
                 with self.assertRaises(samna.ArgumentError):
                     converter.open(example("letter.sam"))
 
+    def test_closing_the_converter_under_a_conversion_of_another_thread(self):
+        converter = samna.Converter()
+        failures = []
+
+        class WaitsForTheClose:
+            def write(self, data):
+                # The first chunk is held until the close has cancelled the converter.
+                wait_for(lambda: converter._closing, "the converter is being closed")
+                return len(data)
+
+        def convert():
+            try:
+                converter.convert(self.breakless, output=WaitsForTheClose())
+            except BaseException as error:  # looked at below
+                failures.append(error)
+
+        thread = threading.Thread(target=convert)
+        thread.start()
+        wait_for(lambda: converter._calls == 1, "the conversion is running")
+        converter.close()
+        self.assertIsNone(converter._pointer)
+        thread.join()
+        self.assertEqual([type(e) for e in failures], [samna.CancelledError])
+
     def test_closing_the_converter_from_its_own_callback(self):
         converter = samna.Converter()
 
@@ -140,9 +164,8 @@ class Closing(Documents):
             def write(self, data):
                 converter.close()
 
-        with self.assertRaises(samna.SamnaError) as caught:
+        with self.assertRaises(samna.CancelledError):
             converter.convert(self.breakless, output=Closes())
-        self.assertIn(caught.exception.status, (8, 12))
         self.assertIsNone(converter._pointer, "freed once its call returned")
 
     def test_a_document_dropped_unread_ends_its_read(self):
