@@ -128,10 +128,10 @@ def open(path, *, charset=None, filter=None, queue_size=QUEUE_SIZE, queue_bytes=
         raise
 
 
-def screen(path, *, charset=None, filter=None, salvage=False):  # noqa: A002
+def screen(path, *, charset=None, filter=None, max_stream=None, salvage=False):  # noqa: A002
     """Whether the file can be a Samna document at all, from its first block: "probably" or
     "no", or None when it cannot be read."""
-    return _thread_converter(charset, filter).screen(path, salvage=salvage)[0]
+    return _thread_converter(charset, filter).screen(path, max_stream=max_stream, salvage=salvage)[0]
 
 
 def report_header(tool_version=None, options=None, *, charset=None, filter=None):  # noqa: A002

@@ -148,11 +148,11 @@ class Converter:
         if error is not None:
             raise error
 
-    def screen(self, source, *, name=None, salvage=False):
+    def screen(self, source, *, name=None, max_stream=None, salvage=False):
         """Whether the file can be a Samna document at all, from its first block: (confidence,
         the core's result). The confidence is "no" or "probably", or None when the file could
         not be read; the result then tells why."""
-        options = _options.options(salvage=salvage)
+        options = _options.options(max_stream=max_stream, salvage=salvage)
         c, keep = c_input(source, name)
         with self._use() as pointer:
             result = Result(lib().samna_screen(pointer, ctypes.byref(c), ctypes.byref(options)))
