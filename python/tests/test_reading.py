@@ -136,10 +136,12 @@ class Closing(Documents):
     def test_closing_the_converter_under_a_conversion_of_another_thread(self):
         converter = samna.Converter()
         failures = []
+        writing = threading.Event()
 
         class WaitsForTheClose:
             def write(self, data):
                 # The first chunk is held until the close has cancelled the converter.
+                writing.set()
                 wait_for(lambda: converter._closing, "the converter is being closed")
                 return len(data)
 
@@ -151,7 +153,7 @@ class Closing(Documents):
 
         thread = threading.Thread(target=convert)
         thread.start()
-        wait_for(lambda: converter._calls == 1, "the conversion is running")
+        wait_for(writing.is_set, "the conversion writes")
         converter.close()
         self.assertIsNone(converter._pointer)
         thread.join()
