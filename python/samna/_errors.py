@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """The exceptions of the package: one hierarchy under SamnaError, one class per status of the
 converter core, each carrying the core's own message (the one the samna tool prints)."""
 
@@ -50,7 +51,8 @@ class InputError(SamnaError):
 
 
 class NotSamnaError(SamnaError):
-    """The input is not a Samna document (raised only when refused, e.g. strict=True)."""
+    """The input is not a Samna document: screening rates it so (convert without accept_any), or
+    a conversion under strict=True finds it so."""
 
     status = 6
 
@@ -85,9 +87,15 @@ class ExternalProgramError(SamnaError):
     status = 11
 
 
+class CancelledError(SamnaError):
+    """The call was cancelled: its converter, or the document, was closed while it read."""
+
+    status = 12
+
+
 _BY_STATUS = {cls.status: cls for cls in (
     ArgumentError, CharsetError, FilterMissingError, FilterMisfitError, InputError, NotSamnaError,
-    DamagedError, OutputError, OutOfMemoryError, StoppedError, ExternalProgramError)}
+    DamagedError, OutputError, OutOfMemoryError, StoppedError, ExternalProgramError, CancelledError)}
 
 
 def error_for(status, message):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """Finding and loading libsamna-convert, and the C interface of include/samna/convert.h in ctypes.
 
 The library is looked for in this order, and only there:
@@ -66,6 +67,30 @@ class ConvertOptions(ctypes.Structure):
     _fields_ = [("width", ctypes.c_uint32), ("offsets", ctypes.c_int), ("title", ctypes.c_char_p)]
 
 
+class Options(ctypes.Structure):
+    """samna_options: `size` says how much of it this binding knows (samna_options_init sets it)."""
+    _fields_ = [("size", c_size_t), ("width", ctypes.c_uint32), ("offsets", ctypes.c_int),
+                ("title", ctypes.c_char_p), ("max_stream", ctypes.c_uint64), ("salvage", ctypes.c_int),
+                ("layout", ctypes.c_int)]
+
+
+class ReportEntry(ctypes.Structure):
+    _fields_ = [("size", c_size_t), ("record", ctypes.c_char_p), ("path", ctypes.c_char_p),
+                ("status", ctypes.c_char_p), ("reason", ctypes.c_char_p), ("message", ctypes.c_char_p),
+                ("output", ctypes.c_char_p), ("output_written", ctypes.c_int), ("result", ctypes.c_void_p)]
+
+
+class ReportSummary(ctypes.Structure):
+    _fields_ = [("size", c_size_t), ("converted", ctypes.c_uint64), ("warnings", ctypes.c_uint64),
+                ("skipped", ctypes.c_uint64), ("failed", ctypes.c_uint64), ("planned", ctypes.c_uint64),
+                ("removed", ctypes.c_uint64), ("interrupted", ctypes.c_int), ("elapsed_seconds", ctypes.c_double)]
+
+
+# The values of samna_options.max_stream with a meaning of their own.
+STREAM_DEFAULT = 0
+STREAM_UNLIMITED = 2 ** 64 - 1
+
+
 class Input(ctypes.Structure):
     _fields_ = [("path", ctypes.c_char_p), ("fd", ctypes.c_int), ("name", ctypes.c_char_p)]
 
@@ -129,6 +154,22 @@ PROTOTYPES = {
     "samna_info": (_p, [_p, ctypes.POINTER(Input), _i, WRITE_FN, _p]),
     "samna_report_header": (_i, [_p, _s, _s, WRITE_FN, _p]),
     "samna_report_line": (_i, [_s, _s, _s, _p, WRITE_FN, _p]),
+    "samna_options_init": (None, [ctypes.POINTER(Options)]),
+    "samna_convert_with": (_p, [_p, ctypes.POINTER(Input), _i, ctypes.POINTER(Options), WRITE_FN, _p]),
+    "samna_read_with": (_p, [_p, ctypes.POINTER(Input), ctypes.POINTER(Options), PARAGRAPH_FN, _p]),
+    "samna_info_with": (_p, [_p, ctypes.POINTER(Input), _i, ctypes.POINTER(Options), WRITE_FN, _p]),
+    "samna_screen": (_p, [_p, ctypes.POINTER(Input), ctypes.POINTER(Options)]),
+    "samna_converter_cancel": (None, [_p, _i]),
+    "samna_converter_check_format": (_p, [_p, _i]),
+    "samna_result_reason": (_s, [_p]),
+    "samna_result_salvaged": (_i, [_p]),
+    "samna_result_warnings_dropped": (_u64, [_p]),
+    "samna_report_entry_init": (None, [ctypes.POINTER(ReportEntry)]),
+    "samna_report_entry_write": (_i, [ctypes.POINTER(ReportEntry), WRITE_FN, _p]),
+    "samna_report_reason": (_s, [c_size_t]),
+    "samna_report_reason_message": (_s, [_s]),
+    "samna_report_summary_init": (None, [ctypes.POINTER(ReportSummary)]),
+    "samna_report_summary_write": (_i, [ctypes.POINTER(ReportSummary), WRITE_FN, _p]),
 }
 
 # Declared when the library has them; a core without them is still usable.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """The samna package against the samna tool: every format, charset, info, message and report
 line the same, paragraphs with their formatting, the library search order, and threads.
 
@@ -14,53 +15,16 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 
 import samna
-import samna.batch
+from support import EXAMPLES, Scratch, example, examples, tool, wait_for
+from support import require_tool as setUpModule  # noqa: F401 - unittest calls it
 
-# The packed formats carry the time of the conversion unless SOURCE_DATE_EPOCH fixes it: the
-# tool and the package must give the same bytes however far apart they run.
-os.environ.setdefault("SOURCE_DATE_EPOCH", "631152000")
-
-TOOL = os.environ.get("SAMNA_TEST_TOOL")
-EXAMPLES = os.environ.get("SAMNA_TEST_EXAMPLES")
 TEXT_FORMATS = {"text", "markdown", "html", "rtf", "events"}
 # Formats the tool makes through another program (soffice): slow, and checked on one document.
 SLOW_FORMATS = {"pdf"}
-
-
-def setUpModule():
-    if not TOOL or not EXAMPLES:
-        raise unittest.SkipTest("SAMNA_TEST_TOOL and SAMNA_TEST_EXAMPLES are not set")
-
-
-def tool(*args, env=None):
-    environment = {k: v for k, v in os.environ.items() if k not in ("SAMNA_FILTER",)}
-    environment.update(env or {})
-    return subprocess.run([TOOL, *args], capture_output=True, env=environment)
-
-
-def examples():
-    return sorted(os.path.join(EXAMPLES, n) for n in os.listdir(EXAMPLES) if n.endswith(".sam"))
-
-
-def example(name):
-    return os.path.join(EXAMPLES, name)
-
-
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="samna-py-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-
-    def write(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
 
 class Formats(unittest.TestCase):
@@ -227,25 +191,22 @@ class Paragraphs(unittest.TestCase):
                 with samna.open(example("long.sam"), queue_size=queue_size) as document:
                     first = next(document)
                     self.assertEqual(first.index, 0)
-                self.assertFalse(document._thread.is_alive())
+                self.assertFalse(document._reader.thread.is_alive())
                 with self.assertRaises(StopIteration):
                     next(document)
         self.assertEqual(threading.active_count(), before)
 
     def test_the_queue_bounds_what_is_read_ahead(self):
-        document = samna.open(example("long.sam"), queue_size=2)
-        try:
-            next(document)
-            # The worker waits at the full queue: at most the queue's size plus the paragraph
-            # it holds are ahead of the reader.
-            for _ in range(50):
-                if document._queue.full():
-                    break
-                threading.Event().wait(0.01)
-            self.assertLessEqual(document._queue.qsize(), 2)
-            self.assertTrue(document._thread.is_alive())
-        finally:
-            document.close()
+        expected = samna.conversion(example("long.sam")).paragraphs
+        with samna.open(example("long.sam"), queue_size=2) as document:
+            count = 0
+            for paragraph in document:
+                # The worker fills the queue to its bound and waits there.
+                wait_for(lambda: document.queued == 2 or document._reader.end is not None, "a full queue")
+                self.assertLessEqual(document.queued, 2)
+                self.assertEqual(paragraph.index, count)
+                count += 1
+        self.assertEqual(count, expected)
 
     def test_a_missing_file_raises_when_read(self):
         with samna.open(os.path.join(EXAMPLES, "missing.sam")) as document:
@@ -258,12 +219,12 @@ class Errors(Scratch):
         classes = [samna.LibraryNotFoundError, samna.ArgumentError, samna.CharsetError,
                    samna.FilterMissingError, samna.FilterMisfitError, samna.InputError,
                    samna.NotSamnaError, samna.DamagedError, samna.OutputError,
-                   samna.OutOfMemoryError, samna.StoppedError, samna.ExternalProgramError]
+                   samna.OutOfMemoryError, samna.StoppedError, samna.ExternalProgramError, samna.CancelledError]
         for cls in classes:
             with self.subTest(cls=cls.__name__):
                 self.assertTrue(issubclass(cls, samna.SamnaError))
         statuses = [cls.status for cls in classes[1:]]
-        self.assertEqual(statuses, list(range(1, 12)))
+        self.assertEqual(statuses, list(range(1, 13)))
 
     def test_messages_are_the_tools(self):
         missing = os.path.join(self.folder, "missing.sam")
@@ -288,79 +249,42 @@ class Errors(Scratch):
                 self.assertEqual(done.stderr.decode(), f"samna: {caught.exception}\n")
 
     def test_strict_refuses_as_the_tool(self):
-        foreign = self.write("x.sam", b"not a document\n")
-        cases = [(foreign, samna.NotSamnaError, 5), (example("damaged.sam"), samna.DamagedError, 6)]
-        for path, cls, exit_code in cases:
+        damaged = example("damaged.sam")
+        self.assertIsInstance(samna.convert(damaged), str)
+        with self.assertRaises(samna.DamagedError):
+            samna.convert(damaged, strict=True)
+        self.assertEqual(tool("convert", "--strict", damaged).returncode, 6)
+
+    def test_a_file_that_is_no_document_is_refused_as_the_tool_refuses_it(self):
+        pdf = self.write("scan.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n" * 40)
+        for path in (self.write("x.sam", b"not a document\n"), pdf, self.write("empty.sam", b"")):
             with self.subTest(document=os.path.basename(path)):
-                self.assertIsInstance(samna.convert(path), str)
-                with self.assertRaises(cls):
-                    samna.convert(path, strict=True)
-                self.assertEqual(tool("convert", "--strict", path).returncode, exit_code)
+                with self.assertRaises(samna.NotSamnaError) as caught:
+                    samna.convert(path)
+                done = tool("convert", path)
+                self.assertEqual(done.returncode, 5)
+                # The same words, but for the hint, which names the keyword.
+                self.assertEqual(str(caught.exception).replace("accept_any=True", "--accept-any"),
+                                 done.stderr.decode().removeprefix("samna: ").rstrip("\n"))
+                with open(path, "rb") as f, samna.Converter() as converter:
+                    with self.assertRaises(samna.NotSamnaError):
+                        converter.convert(f.fileno(), name="named.sam")
+                accepted = samna.convert(path, accept_any=True)
+                self.assertEqual(accepted.encode(), tool("convert", "--accept-any", path).stdout)
+                with self.assertRaises(samna.NotSamnaError):
+                    samna.convert(path, accept_any=True, strict=True)
+                self.assertEqual(tool("convert", "--accept-any", "--strict", path).returncode, 5)
+                self.assertEqual(samna.screen(path), "no")
 
     def test_a_converter_closes(self):
         with samna.Converter() as converter:
             self.assertEqual(converter.identity["filter_id"], 1011)
-        with self.assertRaises(samna.ArgumentError):
-            converter.convert(example("letter.sam"))
-
-
-class Reports(Scratch):
-    def test_report_lines_are_the_tools(self):
-        out = os.path.join(self.folder, "out")
-        report = os.path.join(self.folder, "report.jsonl")
-        foreign = self.write("x.sam", b"not a document\n")
-        documents = examples() + [foreign]
-        for path in documents:
-            name = os.path.splitext(os.path.basename(path))[0]
-            target = os.path.join(out, name + ".txt")
-            done = tool("convert", "-q", "--to", "text", "-o", target, "--report", report, path)
-            self.assertEqual(done.returncode, 0)
-            with open(report, encoding="utf-8") as f:
-                header, line = f.read().splitlines(keepends=True)
-            os.remove(report)
-            with self.subTest(document=name):
-                python_target = os.path.join(self.folder, "py", name + ".txt")
-                ours = samna.batch.convert_file(path, python_target, to="text", report_path=path)
-                self.assertEqual(ours, line.replace(target, python_target))
-                with open(target, "rb") as a, open(python_target, "rb") as b:
-                    self.assertEqual(a.read(), b.read())
-                # The header, given the tool's version and options, differs at most in the
-                # filter's path: a pip install has its own copy of the same file.
-                tool_header = json.loads(header)
-                ours_header = json.loads(samna.report_header(tool_header["tool"], tool_header["options"]))
-                self.assertEqual(ours_header["filter"]["sha256"], tool_header["filter"]["sha256"])
-                ours_header["filter"]["path"] = tool_header["filter"]["path"]
-                self.assertEqual(ours_header, tool_header)
-
-    def test_files_found_in_a_folder_as_the_tool(self):
-        # The tool's -r skips what info rates as no Samna document, and fails it under --strict.
-        folder = os.path.join(self.folder, "walked")
-        os.makedirs(folder)
-        shutil.copy(example("letter.sam"), folder)
-        with open(os.path.join(folder, "x.sam"), "wb") as f:
-            f.write(b"not a document\n")
-        for strict in (False, True):
-            with self.subTest(strict=strict):
-                out = os.path.join(self.folder, f"tool-{strict}")
-                report = os.path.join(self.folder, f"tool-{strict}.jsonl")
-                tool("convert", "-q", "-r", folder, "-o", out, "--report", report, *(["--strict"] if strict else []))
-                with open(report, encoding="utf-8") as f:
-                    lines = {json.loads(line)["path"]: line for line in f.read().splitlines(keepends=True)[1:]}
-                for name in ("letter.sam", "x.sam"):
-                    path = os.path.join(folder, name)
-                    target = os.path.join(out, os.path.splitext(name)[0] + ".txt")
-                    ours = samna.batch.convert_file(path, target + ".py", strict=strict, skip_foreign=True)
-                    self.assertEqual(ours, lines[path].replace(target, target + ".py"))
-        self.assertEqual(samna.screen(os.path.join(folder, "x.sam")), "no")
-        self.assertIsNone(samna.screen(os.path.join(folder, "missing.sam")))
-
-    def test_a_failed_file_writes_no_output(self):
-        target = os.path.join(self.folder, "out", "missing.txt")
-        line = json.loads(samna.batch.convert_file(os.path.join(self.folder, "missing.sam"), target))
-        self.assertEqual(line["status"], "failed")
-        self.assertIsNone(line["output"])
-        self.assertIn("cannot open", line["message"])
-        self.assertFalse(os.path.exists(target))
+        self.assertTrue(converter.closed)
+        converter.close()
+        for call in (lambda: converter.convert(example("letter.sam")), lambda: converter.open(example("letter.sam")),
+                     lambda: converter.identity):
+            with self.assertRaises(samna.ArgumentError):
+                call()
 
 
 class Threads(unittest.TestCase):

@@ -1,7 +1,10 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """A folder of documents converted on a Dask cluster of local worker processes, one task per
 file calling the Python package (samna.batch.convert_file), against a serial run of the same
 function and against the samna tool: the outputs byte for byte, the report lines gathered in
-one file as the tool's --report writes them. Prints the documents per second per worker.
+one file as the tool's --report writes them (the same header, lines and closing record but for
+their times and paths), files that are no documents and damaged ones among them. Prints the
+documents per second per worker.
 
 usage: dask_test.py (through ctest: the package and the libraries come from the staged prefix)"""
 
@@ -23,10 +26,14 @@ COPIES = int(os.environ.get("SAMNA_DASK_COPIES", "60"))
 WORKERS = 2
 # Files a task in the round that measures batching.
 CHUNK = 25
+# The fields of a report that say when it was written, and those that name where.
+TIME_FIELDS = ("started", "finished", "elapsed_seconds")
+PATH_FIELDS = ("path", "output", "cwd")
 
 
 def corpus(folder):
-    """The folder to convert: the examples in COPIES subfolders, and a file that is no document."""
+    """The folder to convert: the examples (a damaged one among them) in COPIES subfolders, two
+    files that are no documents and a document cut short."""
     made = staged.make_examples(os.path.join(folder, "made"))
     root = os.path.join(folder, "archive")
     for copy in range(COPIES):
@@ -34,8 +41,12 @@ def corpus(folder):
         os.makedirs(sub)
         for path in made:
             shutil.copy(path, sub)
-    with open(os.path.join(root, "box000", "x.sam"), "wb") as f:
-        f.write(b"A note that is no Samna document.\n")
+    extra = {"x.sam": b"A note that is no Samna document.\n",
+             "scan.pdf": b"%PDF-1.4\n1 0 obj\n<<>>\nendobj\n" * 40,
+             "cut.sam": read(os.path.join(root, "box000", "letter.sam"))[:600]}
+    for name, data in extra.items():
+        with open(os.path.join(root, "box000", name), "wb") as f:
+            f.write(data)
     paths = sorted(os.path.join(d, n) for d, _, names in os.walk(root) for n in names)
     return root, paths
 
@@ -49,6 +60,15 @@ def output_for(root, out, path):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def comparable(line):
+    """A report record without its times and paths (and the filter's path in the header)."""
+    record = json.loads(line)
+    for key in TIME_FIELDS + PATH_FIELDS:
+        record.pop(key, None)
+    record.get("filter", {}).pop("path", None)
+    return record
 
 
 class Distributed(unittest.TestCase):
@@ -119,20 +139,20 @@ class Distributed(unittest.TestCase):
         for serial, distributed in zip(serial_lines, dask_lines):
             self.assertEqual(distributed, serial.replace(serial_out, dask_out))
 
-        # The report: one file, the header and then a line per file in the folder's order.
+        # The report: one file, the header, a line per file in the folder's order, the closing record.
         report = os.path.join(self.folder, "dask.jsonl")
         write_report(report, dask_lines, options={"to": "text", "engine": "dask", "workers": WORKERS})
         with open(report, encoding="utf-8") as f:
             lines = f.read().splitlines(keepends=True)
         header = json.loads(lines[0])
         self.assertEqual((header["record"], header["options"]["engine"]), ("run", "dask"))
-        self.assertEqual([json.loads(line)["path"] for line in lines[1:]], self.paths)
-        statuses = [json.loads(line)["status"] for line in lines[1:]]
-        self.assertEqual(statuses.count("warnings"), COPIES)  # every damaged.sam
-        self.assertEqual(statuses.count("skipped"), 1)  # x.sam
-        self.assertEqual(statuses.count("converted"), len(self.paths) - COPIES - 1)
+        self.assertEqual([json.loads(line)["path"] for line in lines[1:-1]], self.paths)
+        statuses = [json.loads(line)["status"] for line in lines[1:-1]]
+        self.assertEqual(statuses.count("warnings"), COPIES + 1)  # every damaged.sam, and cut.sam
+        self.assertEqual(statuses.count("skipped"), 2)  # x.sam and scan.pdf
+        self.assertEqual(statuses.count("converted"), len(self.paths) - COPIES - 3)
 
-        # The same lines the tool writes for the same folder.
+        # The same report the tool writes for the same folder, but for times and paths.
         tool_out = os.path.join(self.folder, "tool")
         tool_report = os.path.join(self.folder, "tool.jsonl")
         done = subprocess.run([os.path.join(PREFIX, "bin/samna"), "convert", "-q", "-r", self.root, "-o", tool_out,
@@ -140,11 +160,19 @@ class Distributed(unittest.TestCase):
                               env=staged.clean_environment())
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(tool_report, encoding="utf-8") as f:
-            tool_lines = {json.loads(line)["path"]: line for line in f.read().splitlines(keepends=True)[1:]}
+            tool_records = f.read().splitlines(keepends=True)
+        tool_lines = {json.loads(line)["path"]: line for line in tool_records[1:-1]}
         self.assertEqual(set(tool_lines), set(self.paths))
-        for path, line in zip(self.paths, lines[1:]):
+        for path, line in zip(self.paths, lines[1:-1]):
             with self.subTest(report_line=os.path.relpath(path, self.root)):
-                self.assertEqual(line, tool_lines[path].replace(tool_out, dask_out))
+                self.assertEqual(comparable(line), comparable(tool_lines[path]))
+                ours, theirs = json.loads(line), json.loads(tool_lines[path])
+                self.assertEqual(ours["path"], theirs["path"])
+                self.assertEqual(ours["output"], theirs["output"] and theirs["output"].replace(tool_out, dask_out))
+        self.assertEqual(comparable(lines[-1]), comparable(tool_records[-1]))
+        tool_header = comparable(tool_records[0])
+        tool_header["options"] = header["options"]
+        self.assertEqual(comparable(lines[0]), tool_header)
 
         count = len(self.paths)
         print(f"\nserial: {count} documents in {serial_seconds:.3f} s, {count / serial_seconds:.0f} per second")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """The Python package's unittest suite (python/tests), run on the package as each way of
 installing it lays it out.
 
