@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int fd = expand(data, size);
   if (fd < 0) return 0;
   samna_options options;
-  samna_options_init(&options);
+  samna_options_init(&options, sizeof options);
   options.max_stream = data[4] == 0 ? SAMNA_STREAM_DEFAULT : static_cast<uint64_t>(data[4] % 33 + 1) << 20;
   const samna_input input{nullptr, fd, "expanded.sam"};
   const int format = kFormats[data[0] % kFormats.size()];

@@ -39,6 +39,10 @@ samna_options fromConvertOptions(const samna_convert_options *given) {
 
 }  // namespace samna::convert
 
-extern "C" void samna_options_init(samna_options *options) {
-  if (options != nullptr) *options = samna::convert::defaultOptions();
+// Only as much as the caller's structure holds is written.
+extern "C" void samna_options_init(samna_options *options, size_t size) {
+  if (options == nullptr || size < sizeof options->size) return;
+  samna_options defaults = samna::convert::defaultOptions();
+  defaults.size = size < sizeof defaults ? size : sizeof defaults;
+  std::memcpy(options, &defaults, defaults.size);
 }

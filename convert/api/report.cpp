@@ -219,18 +219,29 @@ extern "C" int samna_report_line(const char *path, const char *statusWord, const
   return writeLine(line, write, user);
 }
 
-extern "C" void samna_report_entry_init(samna_report_entry *entry) {
-  if (entry == nullptr) return;
-  *entry = samna_report_entry{};
-  entry->size = sizeof *entry;
+namespace samna::convert {
+namespace {
+
+// Zeroes a structure of the caller's `size` (no more than ours) and sets its size.
+template <typename Structure>
+void initialise(Structure *s, size_t size) {
+  if (s == nullptr || size < sizeof s->size) return;
+  Structure zero{};
+  zero.size = size < sizeof zero ? size : sizeof zero;
+  std::memcpy(s, &zero, zero.size);
 }
+
+}  // namespace
+}  // namespace samna::convert
+
+extern "C" void samna_report_entry_init(samna_report_entry *entry, size_t size) { initialise(entry, size); }
 
 extern "C" int samna_report_entry_write(const samna_report_entry *given, samna_write_fn write, void *user) {
   if (given == nullptr || write == nullptr || given->size < offsetof(samna_report_entry, path) + sizeof(char *)) {
     return SAMNA_ERROR_ARGUMENT;
   }
   samna_report_entry e;
-  samna_report_entry_init(&e);
+  samna_report_entry_init(&e, sizeof e);
   std::memcpy(&e, given, given->size < sizeof e ? given->size : sizeof e);
   if (e.path == nullptr || e.status == nullptr) return SAMNA_ERROR_ARGUMENT;
   Json line = {{"schema", kReportSchema}, {"record", e.record != nullptr ? e.record : "file"}};
@@ -246,16 +257,14 @@ extern "C" const char *samna_report_reason(size_t i) { return i < kReasons.size(
 
 extern "C" const char *samna_report_reason_message(const char *reason) { return reasonMessage(reason); }
 
-extern "C" void samna_report_summary_init(samna_report_summary *summary) {
-  if (summary == nullptr) return;
-  *summary = samna_report_summary{};
-  summary->size = sizeof *summary;
+extern "C" void samna_report_summary_init(samna_report_summary *summary, size_t size) {
+  initialise(summary, size);
 }
 
 extern "C" int samna_report_summary_write(const samna_report_summary *given, samna_write_fn write, void *user) {
   if (given == nullptr || write == nullptr || given->size < sizeof(size_t)) return SAMNA_ERROR_ARGUMENT;
   samna_report_summary s;
-  samna_report_summary_init(&s);
+  samna_report_summary_init(&s, sizeof s);
   std::memcpy(&s, given, given->size < sizeof s ? given->size : sizeof s);
   Json counts = {{"converted", s.converted}, {"warnings", s.warnings}, {"skipped", s.skipped},
                  {"failed", s.failed},       {"planned", s.planned},   {"removed", s.removed}};

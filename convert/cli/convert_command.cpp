@@ -92,7 +92,7 @@ unsigned jobCount(const ConvertOptions &options) {
 JobSettings jobSettings(const ConvertOptions &options) {
   JobSettings settings;
   settings.format = samna_format_from_name(options.to.c_str());
-  samna_options_init(&settings.options);
+  samna_options_init(&settings.options, sizeof settings.options);
   settings.options.width = options.widthColumns;
   settings.options.offsets = options.offsets ? 1 : 0;
   settings.options.layout = options.layout ? SAMNA_LAYOUT_PLAIN : SAMNA_LAYOUT_OFF;

@@ -18,7 +18,7 @@ constexpr const char *kStandardInput = "-";
 Exit describe(samna_converter *converter, const samna_input &input, const InfoOptions &options, Console &console) {
   FdSink sink{STDOUT_FILENO};
   samna_options core;
-  samna_options_init(&core);
+  samna_options_init(&core, sizeof core);
   core.max_stream = options.streamLimit;
   const Result result(samna_info_with(converter, &input, options.json ? 1 : 0, &core, writeToFd, &sink));
   if (sink.error != 0) {

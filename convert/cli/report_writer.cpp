@@ -78,7 +78,7 @@ bool ReportWriter::header(const samna_converter *converter, const char *toolVers
 bool ReportWriter::line(const ReportLine &line) {
   if (fd_ < 0) return true;
   samna_report_entry entry;
-  samna_report_entry_init(&entry);
+  samna_report_entry_init(&entry, sizeof entry);
   entry.record = line.record;
   entry.path = line.path->c_str();
   entry.status = line.status;

@@ -102,7 +102,7 @@ bool RunRecord::close(bool interrupted, double seconds) {
     return false;
   }
   samna_report_summary summary;
-  samna_report_summary_init(&summary);
+  samna_report_summary_init(&summary, sizeof summary);
   summary.converted = tally_.converted;
   summary.warnings = tally_.warnings;
   summary.skipped = tally_.skipped;

@@ -63,7 +63,7 @@ std::optional<Exit> screenFile(samna_converter *converter, const samna_input &in
 
 samna_options viewSettings(const ViewOptions &options, bool toTerminal) {
   samna_options settings;
-  samna_options_init(&settings);
+  samna_options_init(&settings, sizeof settings);
   const bool escapes =
       useEscapes(colorChoiceOf(options.color).value_or(ColorChoice::kAuto), std::getenv("NO_COLOR"),
                  std::getenv("TERM"), toTerminal);

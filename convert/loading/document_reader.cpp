@@ -125,13 +125,18 @@ ReadStatus readDocument(const FilterLibrary &filter, const ReadSource &source, F
   HostFileInfo info{};
   filter.routine<VwStreamOpenRtn>(VW_RTN_STREAM_OPEN)(charFile, 0, 0, &info.info, context);
   // The reading state means something once the open has set it up.
-  if (source.guard != nullptr) source.guard->watch(context);
+  if (source.guard != nullptr) {
+    source.guard->watch(context);
+    source.guard->tell(&calls);
+  }
   filter.routine<VwStreamSectionRtn>(VW_RTN_STREAM_SECTION)(charFile, context);
   const int32_t result = filter.routine<VwStreamReadRtn>(VW_RTN_STREAM_READ)(charFile, context);
-  if (source.guard != nullptr && source.guard->stopped() != ReadGuard::Stop::kNone) calls.stoppedByHost();
   calls.finished(result);
   calls.position = nullptr;
-  if (source.guard != nullptr) source.guard->watch(nullptr);
+  if (source.guard != nullptr) {
+    source.guard->watch(nullptr);
+    source.guard->tell(nullptr);
+  }
 
   filter.routine<VwStreamCloseRtn>(VW_RTN_STREAM_CLOSE)(charFile, context);
   BlockFile *handedBack = nullptr;

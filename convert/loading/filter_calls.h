@@ -35,8 +35,9 @@ class FilterCalls {
   // kind 1: a paragraph break; 2: the document's end. The converter always answers 0.
   virtual void paragraphBreak(int32_t kind, int32_t second) = 0;
   virtual void section(int32_t value) = 0;
-  // The host stopped the read by failing its reads (a cancel, the stream limit): called before
-  // finished(), whose -1 then means that and not damage.
+  // The host stopped the read (a cancel, the stream limit): called when it stops it, before the
+  // filter's last calls, so that its end of the document and the -1 of finished() mean that and
+  // not the document's end or damage.
   virtual void stoppedByHost() {}
   // The read ended: result 0 at the document's end, -1 when the data ended inside a record.
   virtual void finished(int32_t readResult) = 0;

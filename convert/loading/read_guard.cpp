@@ -14,14 +14,19 @@ uint64_t ReadGuard::streamOffset() {
   return context_ != nullptr ? meter_.observe(FilterContext(context_)) : 0;
 }
 
+void ReadGuard::stop(Stop why) {
+  stop_ = why;
+  if (calls_ != nullptr) calls_->stoppedByHost();
+}
+
 bool ReadGuard::mayRead() {
   if (stop_ != Stop::kNone) return false;
   if (cancel_ != nullptr && cancel_->requested()) {
-    stop_ = Stop::kCancelled;
+    stop(Stop::kCancelled);
     return false;
   }
   if (streamOffset() >= limit_) {
-    stop_ = Stop::kLimit;
+    stop(Stop::kLimit);
     return false;
   }
   return true;

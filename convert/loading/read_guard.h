@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "loading/cancellation.h"
+#include "loading/filter_calls.h"
 #include "loading/stream_meter.h"
 #include "samna/samna.h"
 
@@ -25,6 +26,8 @@ class ReadGuard {
   BlockFile *file() { return &self_.ops; }
   // The filter's context, once it has one: the guard reads its reading state.
   void watch(const SamProc *context) { context_ = context; }
+  // Who is told, at once, that the guard stopped the read.
+  void tell(FilterCalls *calls) { calls_ = calls; }
 
   Stop stopped() const { return stop_; }
   // Whether the filter, at a paragraph break, is to stop: cancelled, or at the limit.
@@ -42,11 +45,13 @@ class ReadGuard {
   };
   static int32_t read(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got);
   bool mayRead();
+  void stop(Stop why);
 
   Self self_;
   const Cancellation *cancel_;
   uint64_t limit_;
   const SamProc *context_ = nullptr;
+  FilterCalls *calls_ = nullptr;
   StreamMeter meter_;
   Stop stop_ = Stop::kNone;
 };

@@ -111,6 +111,9 @@ void ParagraphBuilder::margins(int32_t left, int32_t right) {
 void ParagraphBuilder::paragraphBreak(int32_t kind, int32_t) {
   if (kind == SO_BREAK_PARAGRAPH) {
     finish(End::kBreak);
+  } else if (stoppedByHost_) {
+    // The text ends where reading stopped, not where the document does: it keeps its space.
+    if (length_ != 0 || continues_) finish(End::kStopped);
   } else if (length_ != 0 || continues_) {
     // Text after the last break is a paragraph of its own, without the space that joined its
     // last line to a next one that never came.

@@ -152,7 +152,7 @@ typedef enum samna_salvage {
 
 /* Options of samna_convert_with, samna_read_with and samna_info_with. `size` says how much of the
  * structure the caller knows: fields past it take their defaults, so a program built against an
- * older header keeps working. Fill it with samna_options_init. */
+ * older header keeps working. Fill it with samna_options_init(&options, sizeof options). */
 typedef struct samna_options {
   size_t size;         /* sizeof(samna_options) as the caller was compiled */
   uint32_t width;      /* text: wrap lines at this many columns; 0 for a line per paragraph */
@@ -172,8 +172,9 @@ typedef enum samna_layout {
                                 terminal attributes (SGR escape sequences) */
 } samna_layout;
 
-/* Sets `size` and every option to its default. */
-SAMNA_CONVERT_API void samna_options_init(samna_options *options);
+/* Sets every option to its default and `size` to `size`, writing no more than `size` bytes:
+ * samna_options_init(&options, sizeof options). */
+SAMNA_CONVERT_API void samna_options_init(samna_options *options, size_t size);
 
 /* ---- Results ---------------------------------------------------------------------------- */
 
@@ -348,7 +349,8 @@ typedef struct samna_report_entry {
   const samna_result *result; /* null when nothing was read */
 } samna_report_entry;
 
-SAMNA_CONVERT_API void samna_report_entry_init(samna_report_entry *entry);
+/* As samna_options_init: samna_report_entry_init(&entry, sizeof entry). */
+SAMNA_CONVERT_API void samna_report_entry_init(samna_report_entry *entry, size_t size);
 SAMNA_CONVERT_API int samna_report_entry_write(const samna_report_entry *entry,
                                                samna_write_fn write, void *user);
 
@@ -364,7 +366,7 @@ typedef struct samna_report_summary {
   double elapsed_seconds;
 } samna_report_summary;
 
-SAMNA_CONVERT_API void samna_report_summary_init(samna_report_summary *summary);
+SAMNA_CONVERT_API void samna_report_summary_init(samna_report_summary *summary, size_t size);
 SAMNA_CONVERT_API int samna_report_summary_write(const samna_report_summary *summary,
                                                  samna_write_fn write, void *user);
 

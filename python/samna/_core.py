@@ -52,7 +52,7 @@ def format_number(to):
 
 # The formats whose output is text; any other format (a newer core may add some) gives bytes,
 # unless the core itself says which ones are binary.
-_TEXT_FORMATS = frozenset({"text", "markdown", "html", "rtf", "events"})
+_TEXT_FORMATS = frozenset({"text", "markdown", "html", "rtf", "events", "fodt"})
 
 
 def is_binary(to):

@@ -154,7 +154,7 @@ PROTOTYPES = {
     "samna_info": (_p, [_p, ctypes.POINTER(Input), _i, WRITE_FN, _p]),
     "samna_report_header": (_i, [_p, _s, _s, WRITE_FN, _p]),
     "samna_report_line": (_i, [_s, _s, _s, _p, WRITE_FN, _p]),
-    "samna_options_init": (None, [ctypes.POINTER(Options)]),
+    "samna_options_init": (None, [ctypes.POINTER(Options), c_size_t]),
     "samna_convert_with": (_p, [_p, ctypes.POINTER(Input), _i, ctypes.POINTER(Options), WRITE_FN, _p]),
     "samna_read_with": (_p, [_p, ctypes.POINTER(Input), ctypes.POINTER(Options), PARAGRAPH_FN, _p]),
     "samna_info_with": (_p, [_p, ctypes.POINTER(Input), _i, ctypes.POINTER(Options), WRITE_FN, _p]),
@@ -164,11 +164,11 @@ PROTOTYPES = {
     "samna_result_reason": (_s, [_p]),
     "samna_result_salvaged": (_i, [_p]),
     "samna_result_warnings_dropped": (_u64, [_p]),
-    "samna_report_entry_init": (None, [ctypes.POINTER(ReportEntry)]),
+    "samna_report_entry_init": (None, [ctypes.POINTER(ReportEntry), c_size_t]),
     "samna_report_entry_write": (_i, [ctypes.POINTER(ReportEntry), WRITE_FN, _p]),
     "samna_report_reason": (_s, [c_size_t]),
     "samna_report_reason_message": (_s, [_s]),
-    "samna_report_summary_init": (None, [ctypes.POINTER(ReportSummary)]),
+    "samna_report_summary_init": (None, [ctypes.POINTER(ReportSummary), c_size_t]),
     "samna_report_summary_write": (_i, [ctypes.POINTER(ReportSummary), WRITE_FN, _p]),
 }
 

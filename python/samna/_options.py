@@ -65,10 +65,10 @@ def layout_mode(value, format_number):
 def options(*, width=0, offsets=False, title=None, max_stream=None, salvage=False, layout=False,
             format_number=None):
     """A samna_options with every field the keywords set and the rest at the core's defaults."""
-    # Not samna_options_init: it writes the structure as the core knows it, which may be longer
-    # than ours. `size` tells the core how much we know; every default is a zero.
+    # The core's defaults, written only as far as this binding's structure goes; `size` tells
+    # the core how much of it we know.
     o = _library.Options()
-    o.size = ctypes.sizeof(_library.Options)
+    lib().samna_options_init(ctypes.byref(o), ctypes.sizeof(_library.Options))
     o.width = column_count(width)
     o.offsets = 1 if offsets else 0
     o.title = title.encode() if title is not None else None

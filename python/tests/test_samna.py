@@ -22,7 +22,7 @@ import samna
 from support import EXAMPLES, Scratch, example, examples, tool, wait_for
 from support import require_tool as setUpModule  # noqa: F401 - unittest calls it
 
-TEXT_FORMATS = {"text", "markdown", "html", "rtf", "events"}
+TEXT_FORMATS = {"text", "markdown", "html", "rtf", "events", "fodt"}
 # Formats the tool makes through another program (soffice): slow, and checked on one document.
 SLOW_FORMATS = {"pdf"}
 

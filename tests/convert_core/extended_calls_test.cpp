@@ -77,7 +77,7 @@ TEST(StreamLimit, ARelistingChainStopsAtTheLimitWithoutDamage) {
                        Case{"none", SAMNA_STREAM_UNLIMITED, false}}) {
     SCOPED_TRACE(c.name);
     samna_options options;
-    samna_options_init(&options);
+    samna_options_init(&options, sizeof options);
     options.max_stream = c.maxStream;
     const Outcome o = convertWith(file.path(), SAMNA_FORMAT_TEXT, &options);
     EXPECT_EQ(o.status, SAMNA_OK);
@@ -99,11 +99,41 @@ TEST(StreamLimit, ARelistingChainStopsAtTheLimitWithoutDamage) {
   }
 }
 
+// The paragraph reading stopped in ends as stopped, not as the document's end.
+TEST(StreamLimit, TheLastParagraphEndsWhereReadingStopped) {
+  writer::Image image;
+  image.setBlock(1, filledBlock(std::move(writer::Records().bodyStart().text("a paragraph\x11").text("no end "))));
+  image.setBlock(2, filledBlock(std::move(writer::Records().text("and on "))));
+  for (uint32_t p = 0; p < 40; ++p) {
+    writer::IndexBlock index{writer::kSignature, static_cast<int16_t>(p + 1 < 40 ? 1 : 0), 0, {}};
+    index.entries.push_back(1);
+    for (int e = 1; e < 253; ++e) index.entries.push_back(2);
+    image.setIndex(p, index);
+  }
+  const TempFile file(image.bytes());
+  ConverterPtr converter = makeConverter();
+  samna_options options;
+  samna_options_init(&options, sizeof options);
+  options.max_stream = 20000;
+  std::vector<int> ends;
+  const auto onParagraph = [](void *user, const samna_paragraph *p) {
+    static_cast<std::vector<int> *>(user)->push_back(p->end);
+    return 0;
+  };
+  const samna_input input{file.path().c_str(), -1, nullptr};
+  samna_result *r = samna_read_with(converter.get(), &input, &options, onParagraph, &ends);
+  EXPECT_EQ(samna_result_status(r), SAMNA_OK);
+  samna_result_free(r);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], SAMNA_END_BREAK);
+  EXPECT_EQ(ends[1], SAMNA_END_STOPPED);
+}
+
 // A caller built against an older header knows fewer fields: the rest take their defaults.
 TEST(ExtendedOptions, FieldsPastTheCallersSizeTakeTheirDefaults) {
   const std::string path = std::string(SAMNA_EXAMPLES) + "/report.sam";
   samna_options options;
-  samna_options_init(&options);
+  samna_options_init(&options, sizeof options);
   EXPECT_EQ(options.size, sizeof options);
   const Outcome plain = convertWith(path, SAMNA_FORMAT_TEXT, nullptr);
   options.width = 20;
@@ -113,7 +143,7 @@ TEST(ExtendedOptions, FieldsPastTheCallersSizeTakeTheirDefaults) {
   EXPECT_EQ(narrow.status, SAMNA_OK);
   EXPECT_NE(narrow.output, plain.output);
   samna_options whole;
-  samna_options_init(&whole);
+  samna_options_init(&whole, sizeof whole);
   whole.width = 20;
   EXPECT_EQ(narrow.output, convertWith(path, SAMNA_FORMAT_TEXT, &whole).output);
   options.size = 2;
@@ -161,7 +191,7 @@ TEST(ReportEntries, ReasonsMessagesAndOnlyTheOutputsOnDisk) {
   samna_result *r = samna_convert(converter.get(), &input, SAMNA_FORMAT_TEXT, nullptr, appendTo, &out);
 
   samna_report_entry e;
-  samna_report_entry_init(&e);
+  samna_report_entry_init(&e, sizeof e);
   e.path = "in/letter.sam";
   e.status = "failed";
   e.reason = "strict";
@@ -183,7 +213,7 @@ TEST(ReportEntries, ReasonsMessagesAndOnlyTheOutputsOnDisk) {
   EXPECT_EQ(converted["salvaged"], false);
 
   samna_report_entry skipped;
-  samna_report_entry_init(&skipped);
+  samna_report_entry_init(&skipped, sizeof skipped);
   skipped.path = "in/caf\xE9.sam";
   skipped.status = "skipped";
   skipped.reason = "symlink";
@@ -201,7 +231,7 @@ TEST(ReportEntries, ReasonsMessagesAndOnlyTheOutputsOnDisk) {
 
 TEST(ReportEntries, TheClosingRecordCountsAndTimes) {
   samna_report_summary s;
-  samna_report_summary_init(&s);
+  samna_report_summary_init(&s, sizeof s);
   s.converted = 3;
   s.failed = 1;
   s.interrupted = 1;

@@ -41,8 +41,8 @@ const std::string kItalic =
     R"( fo:font-style="italic" style:font-style-asian="italic" style:font-style-complex="italic")";
 const std::string kUnderline =
     R"( style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color")";
-const std::string kSuper = R"( style:text-position="super 58%")";
-const std::string kSub = R"( style:text-position="sub 58%")";
+const std::string kSuper = R"( style:text-position="super 58%" style:text-scale="172%")";
+const std::string kSub = R"( style:text-position="sub 58%" style:text-scale="172%")";
 const std::string kOdtPage = R"(<text:page-number text:select-page="current">#</text:page-number>)";
 
 // ---- DOCX pieces ----------------------------------------------------------------------------
@@ -108,14 +108,14 @@ std::vector<Case> cases() {
        pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kItalic) + tStyle(3, kUnderline) +
            tStyle(4, kSuper) + tStyle(5, kSub),
        wp(kPlainPPr, wr("", wt("a")) + wr("<w:b/>", wt("b")) + wr("<w:i/>", wt("i")) +
-                         wr(R"(<w:u w:val="single"/>)", wt("u")) + wr(R"(<w:vertAlign w:val="superscript"/>)", wt("2")) +
-                         wr(R"(<w:vertAlign w:val="subscript"/>)", wt("3")))},
+                         wr(R"(<w:u w:val="single"/>)", wt("u")) + wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("2")) +
+                         wr(R"(<w:w w:val="172"/><w:vertAlign w:val="subscript"/>)", wt("3")))},
       {"combined attributes, a style used again, raised and lowered shown raised",
        {paragraph({text(U"x", B), text(U"y", B | I | U), text(U"z", B), text(U"w", SUP | SUB)})},
        textP(1, span(1, "x") + span(2, "y") + span(1, "z") + span(3, "w")),
        pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kBold + kItalic + kUnderline) + tStyle(3, kSuper),
        wp(kPlainPPr, wr("<w:b/>", wt("x")) + wr(R"(<w:b/><w:i/><w:u w:val="single"/>)", wt("y")) +
-                         wr("<w:b/>", wt("z")) + wr(R"(<w:vertAlign w:val="superscript"/>)", wt("w")))},
+                         wr("<w:b/>", wt("z")) + wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("w")))},
       {"specials",
        {paragraph({text(U"a"), tab(), text(U"b"), noBreakSpace(), text(U"c"), softHyphen(), text(U"d "), pageNumber()})},
        textP(1, "a<text:tab/>b\u00A0c\u00ADd " + kOdtPage),

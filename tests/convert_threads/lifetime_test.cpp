@@ -165,7 +165,7 @@ TEST(ConverterLifetime, ConversionsNestedInACallbackDoNotDisturbEachOther) {
   std::pair<Nest *, std::string *> user{&nest, &nested};
   const samna_input input{longPath.c_str(), -1, nullptr};
   samna_options options;
-  samna_options_init(&options);
+  samna_options_init(&options, sizeof options);
   samna_result *r = samna_convert_with(outer.get(), &input, SAMNA_FORMAT_HTML, &options, write, &user);
   EXPECT_EQ(samna_result_status(r), SAMNA_OK);
   samna_result_free(r);
