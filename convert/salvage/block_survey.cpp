@@ -183,6 +183,42 @@ uint64_t digestOf(std::span<const uint8_t> bytes) {
   return h;
 }
 
+// The bytes at one parity of `bytes` are attribute bytes, one value a writer makes, and those at
+// the other character codes.
+bool alternates(const uint8_t *bytes, uint32_t n, uint32_t attributeParity) {
+  int32_t attribute = -1;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 2 == attributeParity) {
+      if (!plausibleAttribute(bytes[i]) || (attribute >= 0 && bytes[i] != attribute)) return false;
+      attribute = bytes[i];
+    } else if (!codeLike(bytes[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A pairs-variant line's last pairs: codes and one attribute byte in turn, then the 2 or 3 bytes
+// after the pairs that make the record's length; seen in the bytes the digest holds of the head.
+bool pairsHead(const BlockSurvey &s, Head &h) {
+  constexpr uint32_t kFewest = 8;  // pairs bytes seen, so that prose is not taken for pairs
+  const uint32_t f = s.first;
+  for (uint32_t attributeFirst = 0; attributeFirst <= 1; ++attributeFirst) {
+    const uint32_t rest = (f - attributeFirst) % 2 == 0 ? 2 : 3;  // the bytes after the pairs
+    if (f < rest + kFewest) continue;
+    const uint32_t pairBytes = f - rest;
+    const uint32_t front = std::min(pairBytes, BlockSurvey::kStartBytes);
+    const uint32_t back = std::min(pairBytes, BlockSurvey::kBeforeFirstBytes - rest);
+    const uint8_t *end = s.headBytes(pairBytes - back, back);
+    if (end == nullptr || !alternates(s.start, front, attributeFirst == 1 ? 0 : 1)) continue;
+    if (!alternates(end, back, (pairBytes - back + (attributeFirst == 1 ? 0 : 1)) % 2)) continue;
+    h.kind = Head::Kind::kPairs;
+    h.attributeFirst = attributeFirst == 1;
+    return true;
+  }
+  return false;
+}
+
 // Before `first`: the last codes of a text line and its runs, or a text line from inside its
 // header on. A header is told by its text length: T codes and whole runs reach `first` exactly.
 Head headOf(const BlockSurvey &s) {
@@ -209,6 +245,7 @@ Head headOf(const BlockSurvey &s) {
     h.recordOffset = q;
     return h;
   }
+  if (pairsHead(s, h)) return h;
   for (uint32_t runBytes = kRunBytes; runBytes <= BlockSurvey::kBeforeFirstBytes && runBytes < f;
        runBytes += kRunBytes) {
     const uint32_t codes = f - runBytes;
@@ -242,7 +279,7 @@ bool runsCoverExactly(const uint8_t *pairs, uint32_t count, uint32_t covered, in
     if (cover >= textLength) return false;  // the reader would not have read this run
     cover += pairs[2 * i + 1];
   }
-  return cover >= textLength;
+  return cover == textLength;
 }
 
 const uint8_t *BlockSurvey::headBytes(uint32_t from, uint32_t n) const {

@@ -50,10 +50,12 @@ struct Head {
     kNone,    // nothing readable: skipped
     kCodes,   // a text line's last codes, then its attribute runs
     kHeader,  // a text line from inside its header on: its text length and all its codes
+    kPairs,   // a pairs-variant line's last pairs, then the bytes after them
   };
   Kind kind = Kind::kNone;
   uint32_t codes = 0;         // kCodes: the codes at the block's start
   uint32_t recordOffset = 0;  // kHeader: where in the record the block's first byte lies
+  bool attributeFirst = false;  // kPairs: the block begins with the attribute byte of a pair
 };
 
 struct BlockSurvey {
@@ -79,10 +81,10 @@ struct BlockSurvey {
 // Surveys one block; fewer than 512 bytes make a block cut short, none a missing one.
 BlockSurvey surveyBlock(std::span<const uint8_t> bytes);
 
-// The attribute runs of a text line cover its T characters as the reader reads them: every run
-// but the last leaves some uncovered, the last reaches T. `pairs` holds (attribute, length)
-// pairs that follow `covered` characters already covered; every attribute byte is one a writer
-// makes.
+// The attribute runs of a text line cover its T characters exactly, as a writer writes them:
+// every run but the last leaves some uncovered, the last ends at T. `pairs` holds (attribute,
+// length) pairs that follow `covered` characters already covered; every attribute byte is one
+// a writer makes.
 bool runsCoverExactly(const uint8_t *pairs, uint32_t count, uint32_t covered, int32_t textLength);
 
 // A byte that reads as a character code of prose: printable, or a paragraph end, tab or silent

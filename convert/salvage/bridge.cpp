@@ -89,6 +89,11 @@ Bridge::Bridge(const CutRecord &cut, const BlockSurvey *after) : completion_(cut
   } else if (after->head.kind == Head::Kind::kHeader) {
     header_ = after->head.recordOffset;
     swallowed = 0;
+  } else if (after->head.kind == Head::Kind::kPairs) {
+    // A pair's attribute byte first: a silent code in the bridge makes the pair whole.
+    header_ = kPairsAt + (after->head.attributeFirst ? 1 : 0);
+    pairs_ = true;
+    swallowed = 0;
   }
   headerLength_ = header_ + after->first - kEnvelopeBytes;
   size_ = roundUpToBlocks(c + kEnvelopeBytes + header_);
@@ -103,8 +108,8 @@ uint8_t Bridge::lineHeaderAt(uint32_t r) const {
     case kTypeAt: return static_cast<uint8_t>(kTypeTextLine);
     case kLengthAt: return lowByte(headerLength_);
     case kLengthAt + 1: return highByte(headerLength_);
-    case kHasTextAt: return 1;
-    case kTextLengthAt: return lowByte(headerText_);
+    case kHasTextAt: return pairs_ ? 0 : 1;
+    case kTextLengthAt: return pairs_ ? kSilentCode : lowByte(headerText_);
     case kTextLengthAt + 1: return highByte(headerText_);
     default: return 0;
   }

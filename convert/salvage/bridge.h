@@ -58,6 +58,7 @@ class Bridge {
   uint32_t header_ = 0;      // bytes of the next block's text line header at the bridge's end
   uint32_t headerLength_ = 0;
   uint32_t headerText_ = 0;  // its text length, when the header holds it
+  bool pairs_ = false;       // the next block begins among a pairs-variant line's pairs
   uint32_t skip_ = 0;        // the body start record's length
 };
 

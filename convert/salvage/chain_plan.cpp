@@ -201,26 +201,37 @@ bool Carver::link(uint32_t a, uint32_t b) {
 // IndexPage take part from the listed side.
 void Carver::join() {
   constexpr size_t kMostTried = 256;
-  std::vector<std::vector<uint32_t>> byFirst(kBlockSize);
+  std::vector<std::vector<uint32_t>> byFirst(kBlockSize), byHeader(kEnvelopeBytes);
   std::vector<uint32_t> from;
+  auto enter = [&](uint32_t n) {
+    const BlockSurvey &s = survey_.block(n);
+    if (!s.chain || s.first == 0) return;
+    byFirst[s.first].push_back(n);
+    if (s.head.kind == Head::Kind::kHeader && s.head.recordOffset < kEnvelopeBytes) {
+      byHeader[s.head.recordOffset].push_back(n);
+    }
+  };
   for (const Listed &l : chain_.blocks) {
     if (l.openAfter) from.push_back(l.block);
   }
   for (uint32_t n = 0; n < survey_.blocks.size(); ++n) {
-    const BlockSurvey &s = survey_.blocks[n];
-    if (carved_[n]) from.push_back(n);
-    if (carved_[n] && s.first > 0) byFirst[s.first].push_back(n);
+    if (!carved_[n]) continue;
+    from.push_back(n);
+    enter(n);
   }
   for (const Listed &l : chain_.blocks) {
-    const BlockSurvey &s = survey_.block(l.block);
-    if (l.openBefore && s.chain && s.first > 0) byFirst[s.first].push_back(l.block);
+    if (l.openBefore) enter(l.block);
   }
   for (std::vector<uint32_t> &bucket : byFirst) std::sort(bucket.begin(), bucket.end());
+  for (std::vector<uint32_t> &bucket : byHeader) std::sort(bucket.begin(), bucket.end());
   for (const uint32_t a : from) {
     const CutRecord &cut = survey_.block(a).cut;
-    if (cut.taken == 0 || !cut.restKnown || cut.rest == 0 || cut.rest >= kBlockSize) continue;
+    if (cut.taken == 0 || (cut.restKnown && (cut.rest == 0 || cut.rest >= kBlockSize))) continue;
+    // A record cut inside its envelope goes on in a block that begins inside a text line's
+    // header at the same place.
+    const std::vector<uint32_t> &bucket = cut.restKnown ? byFirst[cut.rest] : byHeader[cut.taken];
     size_t tried = 0;
-    for (const uint32_t b : byFirst[cut.rest]) {
+    for (const uint32_t b : bucket) {
       if (prev_[b] >= 0 || b == a) continue;
       if (++tried > kMostTried) break;
       if (continuesInto(survey_.block(a), survey_.block(b)) && link(a, b)) break;
@@ -336,12 +347,13 @@ void Order::putSegment(Segment &s) {
   if (s.placed) return;
   s.placed = true;
   for (const uint32_t b : s.blocks) {
-    const bool joined = last_ >= 0 && carver_.linked(static_cast<uint32_t>(last_), b);
+    const int64_t before = last_;
+    const bool joined = before >= 0 && carver_.linked(static_cast<uint32_t>(before), b);
     put(b, true, joined);
     ++plan_.stats.carved;
     const std::string what = blockWords(b) + " is listed by no IndexPage: carved, ";
     if (joined) {
-      plan_.repairs.add(kSalvage, what + "read after " + blockWords(static_cast<uint32_t>(last_)) +
+      plan_.repairs.add(kSalvage, what + "read after " + blockWords(static_cast<uint32_t>(before)) +
                                       " whose cut record it completes", -1, offsetOf(b));
     } else {
       plan_.repairs.add(kSalvage, what + "read in file order: nothing tells where its text belongs", -1,
@@ -372,10 +384,17 @@ void Order::build(std::vector<Segment> &segments, bool carvedFirst) {
       for (Segment &s : segments) {
         if (i > 0 && s.follows == listed[i - 1].block) putSegment(s);
       }
-      if (!looseDone) putLoose(segments);
+      const auto goesBefore = [&](const Segment &s) { return i < listed.size() && s.precedes == listed[i].block; };
+      if (!looseDone) {
+        // The beginning of the document comes first, before what nothing places.
+        for (Segment &s : segments) {
+          if (goesBefore(s) && survey_.block(s.blocks.front()).startsDocument) putSegment(s);
+        }
+        putLoose(segments);
+      }
       looseDone = true;
       for (Segment &s : segments) {
-        if (i < listed.size() && s.precedes == listed[i].block) putSegment(s);
+        if (goesBefore(s)) putSegment(s);
       }
       while (slot < slots.size() && slots[slot] == i) ++slot;
     }
@@ -387,21 +406,63 @@ void Order::build(std::vector<Segment> &segments, bool carvedFirst) {
   for (Segment &s : segments) putSegment(s);  // the end, and whatever else is left
 }
 
+// A pairs-variant line of payload length `length`, cut `q` bytes after its marker: the pairs at
+// b's start (those the digest holds) are codes and attribute bytes in turn from where the cut
+// left them, every attribute byte the cut record's last one (a writer gives a line's pairs one
+// attribute byte).
+bool pairsGoOn(const CutRecord &c, uint32_t length, const BlockSurvey &b) {
+  const uint32_t q = c.taken;
+  const uint32_t n = length / 2 > static_cast<uint32_t>(info::kPairsHeaderWords) ? length / 2 - info::kPairsHeaderWords : 0;
+  const uint32_t from = q < kPairsAt ? kPairsAt - q : 0;  // in b
+  const uint32_t to = std::min(kPairsAt + 2 * n > q ? kPairsAt + 2 * n - q : 0, b.first);
+  int32_t attribute = c.lastAttribute;
+  uint32_t seen = 0;
+  auto check = [&](uint32_t at, const uint8_t *bytes, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t byte = bytes[i];
+      if ((q + at + i - kPairsAt) % 2 == 1) {
+        if (!plausibleAttribute(byte) || (attribute >= 0 && byte != attribute)) return false;
+        attribute = byte;
+      } else if (!codeLike(byte)) {
+        return false;
+      }
+      ++seen;
+    }
+    return true;
+  };
+  if (from >= to) return true;
+  const uint32_t front = std::min(to, BlockSurvey::kStartBytes);
+  if (from < front && !check(from, b.start + from, front - from)) return false;
+  const uint32_t back = std::max({from, front, b.first > BlockSurvey::kBeforeFirstBytes ? b.first - BlockSurvey::kBeforeFirstBytes : 0});
+  if (back < to && !check(back, b.headBytes(back, to - back), to - back)) return false;
+  return seen >= std::min<uint32_t>(to - from, 4);
+}
+
 }  // namespace
 
 bool continuesInto(const BlockSurvey &a, const BlockSurvey &b) {
   const CutRecord &c = a.cut;
-  if (!b.chain || b.startsDocument || a.endsDocument) return false;
-  if (c.taken == 0 || !c.restKnown || c.rest == 0 || b.first != c.rest) return false;
-  if (!c.textLine() || !c.variantKnown() || !c.textVariant()) return true;  // its length says so
+  if (!b.chain || b.startsDocument || a.endsDocument || c.taken == 0) return false;
+  if (!c.restKnown) {
+    // Cut inside the envelope: b holds the rest of a text line's header, with a length that
+    // reaches b's first record.
+    if (b.head.kind != Head::Kind::kHeader || b.head.recordOffset != c.taken) return false;
+    if (c.taken > kTypeAt && !c.textLine()) return false;
+    return c.taken <= kLengthAt || c.prefix[kLengthAt] == ((b.first + c.taken - kEnvelopeBytes) & 0xFF);
+  }
+  if (c.rest == 0 || b.first != c.rest) return false;
+  // Other records: their length says so.
+  if (!c.textLine()) return true;
+  if (c.variantKnown() && !c.textVariant()) return pairsGoOn(c, c.length(), b);
   if (!c.textLengthKnown()) {
-    // Cut inside the header: b begins with its last bytes, then T, the codes and the runs.
+    // Cut inside the header: b begins with its last bytes, then the codes and the runs; T lies
+    // in b, or its low byte still in a.
     const uint32_t q = c.taken;
-    const uint32_t x = kTextLengthAt - q;
-    if (q <= kHasTextAt && b.start[kHasTextAt - q] == 0) return false;
-    const int32_t t = static_cast<int16_t>(wordAt(b.start + x));
-    if (t < 0 || x + 2 + static_cast<uint32_t>(t) + kRunBytes > b.first) return false;
-    const uint32_t runsAt = x + 2 + static_cast<uint32_t>(t);
+    if (q <= kHasTextAt && b.start[kHasTextAt - q] == 0) return pairsGoOn(c, c.length(), b);
+    const uint32_t low = q <= kTextLengthAt ? b.start[kTextLengthAt - q] : c.prefix[kTextLengthAt];
+    const int32_t t = static_cast<int16_t>(low | static_cast<uint32_t>(b.start[kTextLengthAt + 1 - q]) << 8);
+    const uint32_t runsAt = kCodesAt - q + static_cast<uint32_t>(std::max(t, 0));
+    if (t < 0 || runsAt + kRunBytes > b.first) return false;
     const uint32_t runBytes = b.first - runsAt;
     const uint8_t *runs = b.headBytes(runsAt, runBytes);
     return runs != nullptr && runBytes % kRunBytes == 0 && runsCoverExactly(runs, runBytes / kRunBytes, 0, t);
