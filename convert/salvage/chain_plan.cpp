@@ -72,8 +72,9 @@ struct ListedChain {
   std::vector<bool> seen;     // by block number: listed by a page of the chain
 };
 
-const char *whyLeftOut(const BlockSurvey &s, bool seen, bool insideRecord) {
+const char *whyLeftOut(uint32_t block, const BlockSurvey &s, bool seen, bool insideRecord) {
   if (seen) return "is listed again";
+  if (indexPlace(block)) return "lies where an IndexBlock does";
   switch (s.content) {
     case Content::kMissing: return "lies past the end of the file";
     case Content::kCutShort: return "is cut short by the end of the file";
@@ -101,7 +102,7 @@ ListedChain listedChain(const FileSurvey &survey, const std::vector<ChainPage> &
       const auto block = static_cast<uint32_t>(entry);
       const BlockSurvey &s = survey.block(block);
       const bool insideRecord = !gap && !chain.blocks.empty() && overflow >= kBlockSize;
-      const char *why = whyLeftOut(s, chain.seen[block], insideRecord);
+      const char *why = whyLeftOut(block, s, chain.seen[block], insideRecord);
       chain.seen[block] = true;
       if (why != nullptr) {
         plan.repairs.add(kSalvage,

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 #include "info/file_bytes.h"
 
@@ -29,9 +28,9 @@ IndexWords indexWordsOf(const uint8_t *b) {
 }
 
 // An IndexBlock as a writer makes it: the signature on IndexPage 0, else a continuation word of
-// 0 or 1; empty entries 0 or -1; no block listed twice or at an IndexBlock's place; and among the
-// blocks it lists one at least that holds records. Another format's bytes, random bytes and
-// zeros are none of that.
+// 0 or 1; empty entries 0 or -1; and among the blocks it lists one at least that holds records.
+// Another format's bytes, random bytes and zeros are none of that. A block listed twice, or at an
+// IndexBlock's place, is left for the chain to leave out.
 PageSurvey judgePage(uint32_t page, const IndexWords &w, const FileSurvey &survey) {
   PageSurvey p;
   p.state = PageSurvey::State::kLost;
@@ -39,7 +38,6 @@ PageSurvey judgePage(uint32_t page, const IndexWords &w, const FileSurvey &surve
   const bool header = page == 0 ? w.signature || w.continuation == 0 || p.continues
                                 : w.continuation == 0 || p.continues;
   if (!header) return p;
-  std::unordered_set<int16_t> seen;
   bool holdsRecords = false;
   for (const int16_t entry : w.entries) {
     if (entry <= 0) {
@@ -47,7 +45,6 @@ PageSurvey judgePage(uint32_t page, const IndexWords &w, const FileSurvey &surve
       continue;
     }
     const auto block = static_cast<uint32_t>(entry);
-    if (indexPlace(block) || !seen.insert(entry).second) return p;
     p.listed.push_back(entry);
     holdsRecords = holdsRecords || survey.block(block).content == Content::kRecords;
   }
