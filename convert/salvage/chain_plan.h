@@ -26,13 +26,6 @@ struct ChainPlan {
   Stats stats;                      // kept, dropped, carved, joins, lost pages
 };
 
-inline constexpr const char *kSalvage = "salvage";
-
 ChainPlan planChain(const FileSurvey &survey, Mode mode);
-
-// Whether the text line, ruler or other record that block `a` leaves cut at its end goes on at
-// the start of block `b`: `b`'s first record begins where the cut one ends, and for a text line
-// the codes and attribute runs at `b`'s start are the ones its header asks for.
-bool continuesInto(const BlockSurvey &a, const BlockSurvey &b);
 
 }  // namespace samna::convert::salvage

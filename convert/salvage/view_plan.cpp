@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "salvage/repairs.h"
+
 namespace samna::convert::salvage {
 namespace {
 
@@ -75,6 +77,7 @@ std::unique_ptr<ViewPlan> ViewPlan::make(const FileSurvey &survey, ChainPlan pla
   }
   if (view->entries_.empty()) return nullptr;
   view->addIndexPages();
+  view->placeRepairs();
   view->plan_.stats.streamBytes = uint64_t{view->entries_.size()} * kBlockSize;
   return view;
 }
@@ -110,6 +113,21 @@ bool ViewPlan::addBridge(const CutRecord &cut, const BlockSurvey *after, std::ve
   }
   ++plan_.stats.bridges;
   return true;
+}
+
+// A repair that concerns a block the view reads gets that block's offset in the stream.
+void ViewPlan::placeRepairs() {
+  std::vector<int64_t> streamOffset(sources_.size(), -1);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (sources_[entries_[i]].kind == Source::Kind::kFile) {
+      streamOffset[entries_[i]] = static_cast<int64_t>(i * kBlockSize);
+    }
+  }
+  for (Warning &w : plan_.repairs.items) {
+    if (w.fileOffset < 0 || w.fileOffset % kBlockSize != 0) continue;
+    const auto block = static_cast<uint64_t>(w.fileOffset) / kBlockSize;
+    if (block < streamOffset.size()) w.streamOffset = streamOffset[block];
+  }
 }
 
 void ViewPlan::addIndexPages() {

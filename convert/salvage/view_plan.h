@@ -40,6 +40,7 @@ class ViewPlan {
   explicit ViewPlan(ChainPlan plan) : plan_(std::move(plan)) {}
   bool addBridge(const CutRecord &cut, const BlockSurvey *after, std::vector<bool> &taken);
   void addIndexPages();
+  void placeRepairs();
   void indexBlock(uint32_t page, uint8_t *out) const;
 
   ChainPlan plan_;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "salvage/block_survey.h"
-#include "salvage/chain_plan.h"
+#include "salvage/carving.h"
 #include "samna_writer/records.h"
 
 namespace samna::test {

@@ -254,6 +254,13 @@ TEST_F(View, CarvesTheBlocksOfALostIndexPageInTheirOrder) {
   EXPECT_EQ(view->stats().kept, 0U);
   EXPECT_EQ(view->stats().carved, packed.blocks.size());
   EXPECT_NE(warningAbout(*view, 0, "IndexBlock 0 holds only zeros"), nullptr);
+  // Each carved block is named where the view's stream reads it.
+  for (const uint32_t b : packed.blocks) {
+    const convert::Warning *w = warningAbout(*view, b, "is listed by no IndexPage: carved");
+    ASSERT_NE(w, nullptr) << b;
+    EXPECT_GE(w->streamOffset, 0) << b;
+    EXPECT_EQ(w->streamOffset % kBlock, 0U) << b;
+  }
   const std::vector<uint32_t> chain = chainOf(allOf(view->file(), view->size()));
   std::vector<uint32_t> data;
   for (const uint32_t b : chain) {
