@@ -88,6 +88,7 @@ uint64_t RepairedView::size() const { return plan_->size(); }
 const Warnings &RepairedView::repairs() const { return plan_->repairs(); }
 const Stats &RepairedView::stats() const { return plan_->stats(); }
 bool RepairedView::startsAfterGap(uint32_t block) const { return plan_->startsAfterGap(block); }
+bool RepairedView::gapBetween(uint32_t from, uint32_t to) const { return plan_->gapBetween(from, to); }
 bool RepairedView::synthetic(uint32_t block) const { return plan_->synthetic(block); }
 
 }  // namespace samna::convert::salvage

@@ -81,6 +81,11 @@ class RepairedView {
   // The view's block `block` begins the text that goes on after missing data: a reader that
   // enters it marks a gap there. Never true of the view's own IndexBlocks and bridges.
   bool startsAfterGap(uint32_t block) const;
+  // The reading order passes the start of such a block after view block `from` and up to view
+  // block `to`: a reader that made output in `from` and makes its next in `to` marks a gap
+  // before it, also when the block after the gap gave no output of its own. False when `to`
+  // is not read, or not after `from` (a block not read counts as before every one).
+  bool gapBetween(uint32_t from, uint32_t to) const;
   // The view's block `block` is one of its own (an IndexBlock or a bridge), not the file's.
   bool synthetic(uint32_t block) const;
 

@@ -117,6 +117,12 @@ bool ViewPlan::addBridge(const CutRecord &cut, const BlockSurvey *after, std::ve
 
 // A repair that concerns a block the view reads gets that block's offset in the stream.
 void ViewPlan::placeRepairs() {
+  place_.assign(sources_.size(), -1);
+  gapsUpTo_.assign(entries_.size(), 0);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    place_[entries_[i]] = static_cast<int32_t>(i);
+    gapsUpTo_[i] = (i > 0 ? gapsUpTo_[i - 1] : 0) + (afterGap_[entries_[i]] ? 1 : 0);
+  }
   std::vector<int64_t> streamOffset(sources_.size(), -1);
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (sources_[entries_[i]].kind == Source::Kind::kFile) {
@@ -148,6 +154,13 @@ void ViewPlan::indexBlock(uint32_t page, uint8_t *out) const {
   for (size_t i = first; i < last; ++i) {
     putWord(out + 2 * (info::kIndexHeaderWords + (i - first)), entries_[i]);
   }
+}
+
+bool ViewPlan::gapBetween(uint32_t from, uint32_t to) const {
+  if (to >= place_.size() || place_[to] < 0) return false;
+  const int32_t a = from < place_.size() ? place_[from] : -1;
+  if (a >= place_[to]) return false;
+  return gapsUpTo_[static_cast<size_t>(place_[to])] > (a < 0 ? 0 : gapsUpTo_[static_cast<size_t>(a)]);
 }
 
 bool ViewPlan::synthetic(uint32_t block) const {

@@ -27,6 +27,7 @@ class ViewPlan {
   const Warnings &repairs() const { return plan_.repairs; }
   const Stats &stats() const { return plan_.stats; }
   bool startsAfterGap(uint32_t block) const { return block < afterGap_.size() && afterGap_[block]; }
+  bool gapBetween(uint32_t from, uint32_t to) const;
   bool synthetic(uint32_t block) const;
 
  private:
@@ -48,6 +49,8 @@ class ViewPlan {
   std::vector<uint16_t> entries_;    // the view blocks in reading order
   std::vector<Bridge> bridges_;
   std::vector<bool> afterGap_;       // by view block
+  std::vector<int32_t> place_;       // by view block: its place in the reading order, -1 for none
+  std::vector<uint32_t> gapsUpTo_;   // by place: the gaps the order has passed there
   uint32_t pages_ = 0;
   uint32_t spare_ = 1;               // where the search for a bridge's block starts
 };

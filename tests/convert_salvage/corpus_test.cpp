@@ -37,6 +37,7 @@ struct Row {
   bool viewed = false;
   std::vector<std::string> damage;  // what the info walk finds wrong with the view
   bool ends = false;                // the view's stream reaches an end record
+  uint64_t marked = 0;              // gaps a reader marks where its position passes them
 };
 
 double share(uint64_t part, uint64_t whole) { return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole); }
@@ -85,7 +86,9 @@ class Corpus : public ::testing::Test {
     if (view == nullptr) return r;
     r.viewed = true;
     r.stats = view->stats();
-    const std::vector<Paragraph> salvaged = reading_->read(view->file());
+    std::vector<uint64_t> gaps;
+    const std::vector<Paragraph> salvaged = reading_->read(*view, gaps);
+    r.marked = gaps.size();
     r.salvage = measure(whole, recoverable, salvaged);
     r.paragraphs = sameParagraphs(intact, salvaged, withRuler);
     // The info walk over the view finds the repaired stream sound: every bridge ends its
@@ -135,6 +138,8 @@ TEST_F(Corpus, DamagedDocumentsMeetTheGoals) {
       EXPECT_GE(r.salvage.precision, 0.95) << c.name;
       EXPECT_GE(r.paragraphs, 0.99) << c.name;
       EXPECT_TRUE(r.ends) << c.name;
+      EXPECT_LE(r.marked, r.stats.gaps) << c.name;
+      EXPECT_GE(r.marked * 10, r.stats.gaps * 9) << c.name;
       EXPECT_EQ(r.damage, std::vector<std::string>{}) << c.name;
     }
   }

@@ -43,6 +43,51 @@ std::vector<convert::Paragraph> DocumentReading::read(const writer::Bytes &file)
 
 namespace {
 
+// Passes the filter's calls on, noting where the reading crosses a gap: the view block of the
+// filter's position at each call against the one at the call before.
+class GapMarking : public convert::FilterCalls {
+ public:
+  GapMarking(convert::FilterCalls &inner, const convert::salvage::RepairedView &view, std::vector<uint64_t> &gaps)
+      : inner_(inner), view_(view), gaps_(gaps) {}
+
+  void character(int32_t ch) override {
+    look();
+    ++characters_;
+    inner_.character(ch);
+  }
+  void special(int32_t a, int32_t b) override {
+    look();
+    ++characters_;
+    inner_.special(a, b);
+  }
+  void attribute(int32_t code, int32_t state) override { inner_.attribute(code, state); }
+  void indents(int32_t left, int32_t right, int32_t first) override { inner_.indents(left, right, first); }
+  void tabsBegin() override { inner_.tabsBegin(); }
+  void tab(const SoTabStop &stop) override { inner_.tab(stop); }
+  void tabsEnd() override { inner_.tabsEnd(); }
+  void margins(int32_t left, int32_t right) override { inner_.margins(left, right); }
+  void paragraphBreak(int32_t kind, int32_t second) override { inner_.paragraphBreak(kind, second); }
+  void section(int32_t value) override { inner_.section(value); }
+  void finished(int32_t readResult) override { inner_.finished(readResult); }
+
+ private:
+  void look() {
+    inner_.position = position;
+    if (position == nullptr) return;
+    const uint32_t block = position->fileOffset() / 512;
+    if (seen_ && block != last_ && view_.gapBetween(last_, block)) gaps_.push_back(characters_);
+    seen_ = true;
+    last_ = block;
+  }
+
+  convert::FilterCalls &inner_;
+  const convert::salvage::RepairedView &view_;
+  std::vector<uint64_t> &gaps_;
+  uint64_t characters_ = 0;
+  uint32_t last_ = 0;
+  bool seen_ = false;
+};
+
 void addWords(std::vector<std::string> &out, std::string &word, char32_t c) {
   if (c > 0x20 && c < 0x7F) {
     word.push_back(static_cast<char>(c));
@@ -53,6 +98,20 @@ void addWords(std::vector<std::string> &out, std::string &word, char32_t c) {
 }
 
 }  // namespace
+
+std::vector<convert::Paragraph> DocumentReading::read(convert::salvage::RepairedView &view,
+                                                      std::vector<uint64_t> &gaps) const {
+  std::vector<convert::Paragraph> out;
+  if (filter_ == nullptr || !charset_) return out;
+  convert::Warnings warnings;
+  convert::ParagraphBuilder builder(*charset_, warnings, [&](const convert::Paragraph &p) {
+    out.push_back(p);
+    return true;
+  });
+  GapMarking marking(builder, view, gaps);
+  EXPECT_EQ(convert::readDocument(*filter_, view.file(), marking), convert::ReadStatus::kRead);
+  return out;
+}
 
 std::vector<std::string> wordsOf(const std::vector<convert::Paragraph> &paragraphs) {
   std::vector<std::string> out;

@@ -15,6 +15,7 @@
 #include "loading/filter_library.h"
 #include "model/paragraph.h"
 #include "samna/samna.h"
+#include "salvage/salvage.h"
 #include "samna_writer/container.h"
 
 namespace samna::test {
@@ -25,6 +26,10 @@ class DocumentReading {
   // Every paragraph of the document `file` holds, in order.
   std::vector<convert::Paragraph> read(BlockFile *file) const;
   std::vector<convert::Paragraph> read(const writer::Bytes &file) const;
+  // The same through a repaired view, marking gaps as the converter does: before the first
+  // output call whose position lies past a gap in the view's reading order. `gaps` gets the
+  // number of characters delivered before each.
+  std::vector<convert::Paragraph> read(convert::salvage::RepairedView &view, std::vector<uint64_t> &gaps) const;
 
  private:
   std::unique_ptr<convert::FilterLibrary> filter_;

@@ -208,7 +208,13 @@ TEST_F(View, BridgesAGapInsideAParagraph) {
   EXPECT_EQ(view->stats().gaps, 1U);
   EXPECT_EQ(view->stats().bridges, 1U);
   EXPECT_TRUE(view->startsAfterGap(packed.blocks[3]));
-  const std::vector<Paragraph> salvaged = reading_->read(view->file());
+  EXPECT_TRUE(view->gapBetween(packed.blocks[1], packed.blocks[3]));
+  EXPECT_TRUE(view->gapBetween(packed.blocks[1], packed.blocks[4]));
+  EXPECT_FALSE(view->gapBetween(packed.blocks[0], packed.blocks[1]));
+  EXPECT_FALSE(view->gapBetween(packed.blocks[3], packed.blocks[4]));
+  EXPECT_FALSE(view->gapBetween(packed.blocks[4], packed.blocks[1]));
+  std::vector<uint64_t> gaps;
+  const std::vector<Paragraph> salvaged = reading_->read(*view, gaps);
   ASSERT_EQ(salvaged.size(), 1U);
   const std::string got = textOf(salvaged[0]), whole = textOf(intact[0]);
   // Block 2 of the stream held bytes 1024 to 1535: 7 lines or so are gone, about 350 characters.
@@ -220,6 +226,10 @@ TEST_F(View, BridgesAGapInsideAParagraph) {
   EXPECT_GT(same, 600U);
   EXPECT_GT(tail, 900U);
   EXPECT_GE(same + tail, got.size() - 1);  // at most the joining space between them
+  // A reader that marks the gap where its position passes it marks it there.
+  ASSERT_EQ(gaps.size(), 1U);
+  EXPECT_GE(gaps[0], got.size() - tail - 1);
+  EXPECT_LE(gaps[0], same + 1);
   for (const std::string &w : wordsOf(got)) EXPECT_NE(whole.find(w), std::string::npos) << w;
 }
 
