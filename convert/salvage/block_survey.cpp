@@ -268,7 +268,7 @@ Head headOf(const BlockSurvey &s) {
 }  // namespace
 
 bool codeLike(uint8_t byte) {
-  return byte >= 0x20 || byte == info::kParagraphCode || byte == 26 || byte == kSilentCode;
+  return byte >= 0x20 || byte == info::kParagraphCode || byte == kTabCode || byte == kSilentCode;
 }
 
 bool runsCoverExactly(const uint8_t *pairs, uint32_t count, uint32_t covered, int32_t textLength) {

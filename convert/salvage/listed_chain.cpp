@@ -21,6 +21,13 @@ const char *whyLeftOut(uint32_t block, const BlockSurvey &s, bool seen, bool ins
   return nullptr;
 }
 
+bool holdsEnd(const FileSurvey &survey, uint32_t page) {
+  for (const int16_t entry : survey.pages[page].listed) {
+    if (survey.block(static_cast<uint32_t>(entry)).endsDocument) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<ChainPage> chainPages(const FileSurvey &survey, ChainPlan &plan) {
@@ -45,6 +52,16 @@ std::vector<ChainPage> chainPages(const FileSurvey &survey, ChainPlan &plan) {
       pages.push_back({p, true});
       continues = survey.pages[p].continues;
       lastLost = false;
+      // A continuation word lost on the last page that is not: the document goes on when its
+      // blocks hold no end record and the next IndexBlock is sound.
+      if (!continues && !holdsEnd(survey, p) && p + 1 < kPageCount && survey.sound(p + 1)) {
+        plan.repairs.add(kSalvage,
+                         "IndexBlock " + std::to_string(p) +
+                             " says its IndexPage is the last, but no block it lists holds an end record: IndexPage " +
+                             std::to_string(p + 1) + " is read after it",
+                         -1, offset);
+        continues = true;
+      }
       continue;
     }
     const bool zeros = survey.block(at).content == Content::kZeros;

@@ -28,8 +28,9 @@ inline constexpr uint32_t kRunBytes = 2;  // attribute byte, run length
 // The payload a text-variant line takes with no codes: its header, T and the first run.
 inline constexpr int32_t kTextLineMinimum = static_cast<int32_t>(kCodesAt - kEnvelopeBytes + kRunBytes);
 
-// A code the reader counts as a character and shows nothing for.
+// A code the reader counts as a character and shows nothing for, and the tab code.
 inline constexpr uint8_t kSilentCode = 27;
+inline constexpr uint8_t kTabCode = 26;
 // A first run this long covers every character of a line that salvage completes.
 inline constexpr uint8_t kLongestRun = 255;
 

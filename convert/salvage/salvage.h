@@ -10,6 +10,8 @@
 //   - The blocks the surviving IndexPages list, in the listed order, left out when they lie
 //     past the end of the file or are cut short by it, hold only zeros, hold no records
 //     (overwritten), are listed a second time, or are a copy of a block read already.
+//   - The IndexPages: 0, then each next one while the one before continues or is lost, or says
+//     it is the last although none of its blocks holds an end record and the next is sound.
 //   - IndexPages that are gone (cut off, zeroed, overwritten) make their blocks unlisted; those
 //     that hold records are carved. A carved block goes after the block whose cut text line it
 //     completes (its first record begins where that one ends, with the codes and runs the line's

@@ -233,6 +233,20 @@ TEST_F(View, BridgesAGapInsideAParagraph) {
   for (const std::string &w : wordsOf(got)) EXPECT_NE(whole.find(w), std::string::npos) << w;
 }
 
+TEST_F(View, ReadsOnPastAContinuationWordThatIsLost) {
+  Bytes file = document_->file;
+  file[2] = 0;  // IndexPage 0 says it is the last
+  const std::vector<Paragraph> intact = reading_->read(document_->file);
+  host::MemoryFile memory(file);
+  const std::unique_ptr<RepairedView> view = RepairedView::build(memory.file(), file.size(), Mode::kChain);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(warningAbout(*view, 0, "says its IndexPage is the last"), nullptr);
+  EXPECT_EQ(view->stats().kept, document_->blocks.size());
+  const std::vector<Paragraph> salvaged = reading_->read(view->file());
+  ASSERT_EQ(salvaged.size(), intact.size());
+  for (size_t i = 0; i < intact.size(); ++i) EXPECT_EQ(fingerprint(salvaged[i]), fingerprint(intact[i])) << i;
+}
+
 TEST_F(View, EndsADocumentWhoseEndIsLost) {
   Bytes file = document_->file;
   const uint32_t last = document_->blocks.back();
