@@ -308,6 +308,25 @@ void convertSeeds(Writer &w) {
   w.put("empty", {});
 }
 
+// fuzz_salvage: documents damaged as archives damage them: cut short, IndexBlocks zeroed, blocks
+// overwritten, so that the repaired view has something to repair from the start.
+void salvageSeeds(Writer &w) {
+  auto zeroBlock = [](Bytes file, size_t block) {
+    const size_t at = block * kBlockSize;
+    if (at + kBlockSize <= file.size()) std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(at), kBlockSize, 0);
+    return file;
+  };
+  for (const Document &d : documents()) {
+    const Packed packed = pack(d.records.bytes(), d.pack);
+    const Bytes &file = packed.file;
+    w.put(d.name, file);
+    w.put(d.name + "-cut", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2)));
+    w.put(d.name + "-no-index", zeroBlock(file, 0));
+    if (packed.blocks.size() > 2) w.put(d.name + "-lost-block", zeroBlock(file, packed.blocks[packed.blocks.size() / 2]));
+    if (packed.pages > 1) w.put(d.name + "-no-index-1", zeroBlock(file, kBlocksPerPage));
+  }
+}
+
 void lineHeaderSeeds(Writer &w) {
   for (const Document &d : documents()) {
     if (d.big) continue;
@@ -362,7 +381,9 @@ int main(int argc, char **argv) {
   }
   const fs::path out = argv[1];
   std::vector<std::string> targets(argv + 2, argv + argc);
-  if (targets.empty()) targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert", "fuzz_expanded"};
+  if (targets.empty()) {
+    targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert", "fuzz_expanded", "fuzz_salvage"};
+  }
   for (const std::string &t : targets) {
     Writer w(out / t);
     if (t == "fuzz_document") {
@@ -375,6 +396,8 @@ int main(int argc, char **argv) {
       convertSeeds(w);
     } else if (t == "fuzz_expanded") {
       expandedSeeds(w);
+    } else if (t == "fuzz_salvage") {
+      salvageSeeds(w);
     } else {
       std::fprintf(stderr, "make_seeds: no target %s\n", t.c_str());
       return 2;
