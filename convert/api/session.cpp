@@ -7,6 +7,12 @@
 namespace samna::convert {
 namespace {
 
+#ifdef SAMNA_SINGLE_THREADED
+constexpr bool kWalkBeside = false;
+#else
+constexpr bool kWalkBeside = true;
+#endif
+
 // The walk's confidence and findings first, as if it had run before the read; the read's own
 // warnings after them under the same cap, and what either dropped stays counted.
 void judge(const InfoReport &report, samna_result &result) {
@@ -31,8 +37,10 @@ bool hasLimitWarning(const Warnings &warnings) {
 
 }  // namespace
 
+// A build without threads (SAMNA_SINGLE_THREADED, the web's) walks the file in finish(), on the
+// calling thread, before the read's warnings are put after its own.
 Assessment::Assessment(InputFile &file, BlockShelf &shelf, const info::StreamLimit &limit)
-    : file_(file), limit_(limit), own_(file.another()) {
+    : file_(file), limit_(limit), own_(kWalkBeside ? file.another() : nullptr) {
   if (own_ == nullptr) return;
   try {
     shelf.reset(file.size);
