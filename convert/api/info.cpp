@@ -40,6 +40,17 @@ samna_result *infoWith(samna_converter *converter, const samna_input *input, int
   InfoReport report = session.finish();
   report.paragraphs = builder.paragraphs();
   report.characters = builder.characters();
+  // The file's own size, also when a repaired view was read.
+  report.size = session.input().size;
+  if (const salvage::RepairedView *view = session.view()) {
+    report.salvageWords = salvage::salvageSummary(view->stats());
+    report.salvageJson = salvage::salvageJson(view->stats()).dump();
+    // The repairs come first, as in a conversion's warnings.
+    Warnings findings = view->repairs();
+    for (const Warning &w : report.findings.items) findings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
+    findings.dropped += report.findings.dropped;
+    report.findings = std::move(findings);
+  }
   if (result.status != SAMNA_OK) return session.release();
   result.warnings = report.findings;
   result.paragraphs = report.paragraphs;

@@ -7,6 +7,7 @@
 #include "api/result.h"
 #include "info/screen.h"
 #include "loading/input_file.h"
+#include "salvage/salvage.h"
 
 using namespace samna::convert;
 
@@ -28,6 +29,15 @@ extern "C" samna_result *samna_screen(samna_converter *converter, const samna_in
     return result;
   }
   result->bytesIn = file.size;
-  result->confidence = confidenceWord(screenFile(file.file, file.size));
+  // Under salvage the repaired view is what a conversion reads, and so what is rated.
+  std::unique_ptr<salvage::RepairedView> view;
+  if (resolved.salvage != SAMNA_SALVAGE_OFF) {
+    view = salvage::RepairedView::build(file.file, file.size,
+                                        resolved.salvage == SAMNA_SALVAGE_ALL ? salvage::Mode::kAll
+                                                                              : salvage::Mode::kChain);
+    result->salvaged = view != nullptr;
+  }
+  result->confidence = confidenceWord(view != nullptr ? screenFile(view->file(), view->size())
+                                                      : screenFile(file.file, file.size));
   return result;
 }

@@ -3,6 +3,9 @@
 
 #include <exception>
 #include <new>
+#include <optional>
+
+#include "salvage/gap_marking.h"
 
 namespace samna::convert {
 namespace {
@@ -28,6 +31,24 @@ void judge(const InfoReport &report, samna_result &result) {
   result.warnings.dropped += read.dropped;
 }
 
+void rewind(BlockFile *file) {
+  if (file != nullptr && file->seek != nullptr) file->seek(file, VW_SEEK_SET, 0);
+}
+
+salvage::Mode salvageMode(int salvage) {
+  return salvage == SAMNA_SALVAGE_ALL ? salvage::Mode::kAll : salvage::Mode::kChain;
+}
+
+// What salvage repaired comes before what the walk and the read found in the repaired view.
+void prependRepairs(const Warnings &repairs, samna_result &result) {
+  Warnings rest = std::move(result.warnings);
+  result.warnings = Warnings{};
+  for (const Warning &w : repairs.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
+  result.warnings.dropped += repairs.dropped;
+  for (Warning &w : rest.items) result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
+  result.warnings.dropped += rest.dropped;
+}
+
 bool hasLimitWarning(const Warnings &warnings) {
   for (const Warning &w : warnings.items) {
     if (w.kind == "limit" && w.streamOffset >= 0) return true;
@@ -39,16 +60,19 @@ bool hasLimitWarning(const Warnings &warnings) {
 
 // A build without threads (SAMNA_SINGLE_THREADED, the web's) walks the file in finish(), on the
 // calling thread, before the read's warnings are put after its own.
-Assessment::Assessment(InputFile &file, BlockShelf &shelf, const info::StreamLimit &limit)
-    : file_(file), limit_(limit), own_(kWalkBeside ? file.another() : nullptr) {
-  if (own_ == nullptr) return;
+Assessment::Assessment(InputFile &file, salvage::RepairedView *view, BlockShelf &shelf,
+                       const info::StreamLimit &limit)
+    : read_(view != nullptr ? view->file() : file.file),
+      size_(view != nullptr ? view->size() : file.size),
+      limit_(limit),
+      own_(kWalkBeside ? file.another() : nullptr),
+      walked_(view != nullptr && own_ != nullptr ? view->fileOver(own_) : own_) {
+  if (walked_ == nullptr) return;
   try {
-    shelf.reset(file.size);
-    shelfFile_ = std::make_unique<ShelfFile>(file.file, shelf);
+    shelf.reset(size_);
+    shelfFile_ = std::make_unique<ShelfFile>(read_, shelf);
     shelf_ = &shelf;
-    // The size as the open measured it: the hash read, on this thread, sets it again.
-    const uint64_t size = file.size;
-    walker_ = std::thread([this, size] { report_ = inspect(own_, size, limit_, shelf_); });
+    walker_ = std::thread([this] { report_ = inspect(walked_, size_, limit_, shelf_); });
   } catch (const std::exception &) {
     shelfFile_.reset();
     shelf_ = nullptr;
@@ -74,9 +98,9 @@ const InfoReport &Assessment::finish() {
     if (shelf_ != nullptr) shelf_->readerDone();
     walker_.join();
   } else {
-    file_.rewind();
-    report_ = inspect(file_.file, file_.size, limit_);
-    file_.rewind();
+    rewind(read_);
+    report_ = inspect(read_, size_, limit_);
+    rewind(read_);
   }
   closeOwn();
   return report_;
@@ -102,10 +126,18 @@ bool Session::start() {
     if (file_.reason != nullptr) result_->reason = file_.reason;
     return false;
   }
-  limit_ = info::streamLimit(options_.max_stream, info::measureChain(file_.file, file_.size));
+  if (options_.salvage != SAMNA_SALVAGE_OFF) {
+    view_ = salvage::RepairedView::build(file_.file, file_.size, salvageMode(options_.salvage));
+    // Salvaged: read through a view that repaired something; a sound file reads as it is.
+    result_->salvaged = view_ != nullptr && !view_->repairs().items.empty();
+  }
+  BlockFile *read = view_ != nullptr ? view_->file() : file_.file;
+  limit_ = info::streamLimit(options_.max_stream,
+                             info::measureChain(read, view_ != nullptr ? view_->size() : file_.size));
+  rewind(read);
   file_.rewind();
   // The walk starts before the hash is read, so that it stays ahead of the filter's read.
-  assessment_ = std::make_unique<Assessment>(file_, converter_->shelf(), limit_);
+  assessment_ = std::make_unique<Assessment>(file_, view_.get(), converter_->shelf(), limit_);
   if (!hashInput(file_)) {
     result_->status = file_.status;
     result_->message = file_.error;
@@ -119,8 +151,12 @@ bool Session::start() {
 }
 
 void Session::read(FilterCalls &calls) {
-  const ReadSource source{assessment_->source(), file_.size, guard_.get()};
-  if (readDocument(*converter_->filter, source, calls) == ReadStatus::kOutOfMemory) {
+  const ReadSource source{assessment_->source(), assessment_->size(), guard_.get()};
+  // Through a repaired view, the text is marked where it goes on across missing data.
+  std::optional<salvage::GapMarking> marking;
+  if (view_ != nullptr) marking.emplace(calls, *view_);
+  FilterCalls &receiver = marking ? static_cast<FilterCalls &>(*marking) : calls;
+  if (readDocument(*converter_->filter, source, receiver) == ReadStatus::kOutOfMemory) {
     result_->fail(SAMNA_ERROR_MEMORY, samna_status_message(SAMNA_ERROR_MEMORY));
   }
 }
@@ -128,6 +164,7 @@ void Session::read(FilterCalls &calls) {
 const InfoReport &Session::finish() {
   const InfoReport &report = assessment_->finish();
   judge(report, *result_);
+  if (view_ != nullptr) prependRepairs(view_->repairs(), *result_);
   if (guard_ == nullptr) return report;
   if (guard_->stopped() == ReadGuard::Stop::kCancelled || converter_->cancel.requested()) {
     result_->fail(SAMNA_ERROR_CANCELLED, samna_status_message(SAMNA_ERROR_CANCELLED));

@@ -15,29 +15,34 @@
 #include "loading/document_reader.h"
 #include "loading/input_file.h"
 #include "loading/read_guard.h"
+#include "salvage/salvage.h"
 
 namespace samna::convert {
 
 // The structural walk on a thread of its own, over a reader of its own, while the filter reads
-// the file; finish() joins it. Where no thread can be had, finish() walks the file itself.
+// the file (or its repaired view, when salvage made one); finish() joins it. Where no thread can
+// be had, finish() walks it itself.
 class Assessment {
  public:
-  Assessment(InputFile &file, BlockShelf &shelf, const info::StreamLimit &limit);
+  Assessment(InputFile &file, salvage::RepairedView *view, BlockShelf &shelf, const info::StreamLimit &limit);
   ~Assessment();
   Assessment(const Assessment &) = delete;
   Assessment &operator=(const Assessment &) = delete;
 
   // What the filter reads the file through: the walk's shelf where there is one.
-  BlockFile *source() { return shelfFile_ != nullptr ? shelfFile_->file() : file_.file; }
+  BlockFile *source() { return shelfFile_ != nullptr ? shelfFile_->file() : read_; }
+  uint64_t size() const { return size_; }
   // Joins the walk; its report is then complete.
   const InfoReport &finish();
 
  private:
   void closeOwn();
 
-  InputFile &file_;
+  BlockFile *read_;  // the file, or its view
+  uint64_t size_;
   info::StreamLimit limit_;
-  BlockFile *own_;
+  BlockFile *own_;   // a reader of the file's own for the walk, closed by the assessment
+  BlockFile *walked_;  // what the walk reads: own_, or the view over it
   BlockShelf *shelf_ = nullptr;
   std::unique_ptr<ShelfFile> shelfFile_;
   InfoReport report_;
@@ -63,8 +68,11 @@ class Session {
   // The filter's read into `calls`; out of memory fails the result.
   void read(FilterCalls &calls);
   // Joins the walk, puts its confidence and findings into the result ahead of the read's
-  // warnings, and fails the result of a cancelled read.
+  // warnings (salvage's repairs first), and fails the result of a cancelled read.
   const InfoReport &finish();
+  // The repaired view the document is read through; null without salvage, or when the file
+  // held nothing to salvage.
+  const salvage::RepairedView *view() const { return view_.get(); }
 
  private:
   samna_converter *converter_;
@@ -73,6 +81,7 @@ class Session {
   InputFile file_;
   std::unique_ptr<samna_result> result_;
   info::StreamLimit limit_;
+  std::unique_ptr<salvage::RepairedView> view_;
   std::unique_ptr<Assessment> assessment_;
   std::unique_ptr<ReadGuard> guard_;
 };

@@ -78,6 +78,9 @@ std::optional<Exit> checkUsage(ConvertOptions &options, Console &console) {
   if (options.files.empty() && options.folders.empty()) {
     return usage(console, "nothing to convert: name a FILE, - for standard input, or -r DIR");
   }
+  if (options.strict && !options.salvage.empty()) {
+    return usage(console, "--strict and --salvage do not go together: every salvaged file has warnings");
+  }
   if (batchMode(options)) return checkBatch(options, console);
   if (isFolder(options.files[0])) return usage(console, options.files[0] + ": is a folder (convert its files with -r)");
   if (options.dryRun) return usage(console, "--dry-run plans a batch: give -o FOLDER with the inputs");
@@ -97,6 +100,7 @@ JobSettings jobSettings(const ConvertOptions &options) {
   settings.options.offsets = options.offsets ? 1 : 0;
   settings.options.layout = options.layout ? SAMNA_LAYOUT_PLAIN : SAMNA_LAYOUT_OFF;
   settings.options.max_stream = options.streamLimit;
+  settings.options.salvage = salvageMode(options.salvage);
   settings.strict = options.strict;
   return settings;
 }

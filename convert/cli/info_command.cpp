@@ -20,6 +20,7 @@ Exit describe(samna_converter *converter, const samna_input &input, const InfoOp
   samna_options core;
   samna_options_init(&core, sizeof core);
   core.max_stream = options.streamLimit;
+  core.salvage = salvageMode(options.salvage);
   const Result result(samna_info_with(converter, &input, options.json ? 1 : 0, &core, writeToFd, &sink));
   if (sink.error != 0) {
     console.line(systemError("standard output", "cannot write", sink.error));

@@ -32,6 +32,14 @@ constexpr const char *kInfoExamples =
 
 constexpr unsigned kMostJobs = 4096;
 
+void addSalvage(CLI::App &command, std::string &salvage) {
+  command
+      .add_flag("--salvage{chain}", salvage,
+                "Read a damaged file through a repaired view of its blocks; --salvage=all also "
+                "brings back text left in unused blocks (it may be deleted text)")
+      ->type_name("");
+}
+
 void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset, std::string &maxStream) {
   command
       .add_option("--filter", filter,
@@ -115,6 +123,7 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
                    "Leave outputs that already exist (resumes a run; the report is appended to)");
   command.add_flag("--strict", options.strict,
                    "Fail on warnings, damaged documents and files that are no Samna documents");
+  addSalvage(command, options.salvage);
   command.add_flag("--accept-any", options.acceptAny,
                    "Convert a file named here even when it is no Samna document");
   command.add_flag("--dry-run", options.dryRun,
@@ -130,6 +139,7 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
 void addInfoOptions(CLI::App &command, InfoOptions &options) {
   command.add_option("files", options.files, "Files to describe; - reads standard input")->type_name("FILE");
   command.add_flag("--json", options.json, "One JSON object per file, each on a line");
+  addSalvage(command, options.salvage);
   addCoreOptions(command, options.filter, options.charset, options.maxStream);
   command.footer(kInfoExamples);
 }
@@ -145,7 +155,18 @@ std::string toolFooter() {
          kExitCodesHelp;
 }
 
+int salvageMode(const std::string &given) {
+  if (given.empty()) return SAMNA_SALVAGE_OFF;
+  if (given == "chain") return SAMNA_SALVAGE_CHAIN;
+  if (given == "all") return SAMNA_SALVAGE_ALL;
+  return -1;
+}
+
 bool readNumbers(ConvertOptions &options, std::string &error) {
+  if (salvageMode(options.salvage) < 0) {
+    error = "--salvage takes no value, or =all, not '" + options.salvage + "'";
+    return false;
+  }
   if (!options.width.empty() && !readWhole<uint32_t>(options.width, 1u << 20, options.widthColumns)) {
     error = "--width takes a number of columns, 0 or more, not '" + options.width + "'";
     return false;
@@ -159,6 +180,10 @@ bool readNumbers(ConvertOptions &options, std::string &error) {
 }
 
 bool readNumbers(InfoOptions &options, std::string &error) {
+  if (salvageMode(options.salvage) < 0) {
+    error = "--salvage takes no value, or =all, not '" + options.salvage + "'";
+    return false;
+  }
   return readStreamLimit(options.maxStream, options.streamLimit, error);
 }
 

@@ -22,6 +22,7 @@ struct ConvertOptions {
   std::string width;      // as given; read by readNumbers()
   std::string jobsText;   // as given
   std::string maxStream;  // as given: a count, or "none"
+  std::string salvage;    // "", "chain" (--salvage) or "all"
   uint32_t widthColumns = 0;
   unsigned jobs = 0;       // 0: one per core
   uint64_t streamLimit = 0;  // samna_options' max_stream
@@ -39,6 +40,7 @@ struct InfoOptions {
   std::string charset = "CP437";
   std::string filter;
   std::string maxStream;
+  std::string salvage;
   uint64_t streamLimit = 0;
   bool json = false;
 };
@@ -50,6 +52,9 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options);
 void addInfoOptions(CLI::App &command, InfoOptions &options);
 // The footer of the tool's own --help.
 std::string toolFooter();
+
+// The core's salvage mode of "--salvage" as given ("", "chain", "all"); -1 for another word.
+int salvageMode(const std::string &given);
 
 // Reads the numbers given as text; false with `error` set, in the tool's words.
 bool readNumbers(ConvertOptions &options, std::string &error);

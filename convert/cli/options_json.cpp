@@ -112,6 +112,7 @@ std::string optionsJson(const ConvertOptions &options, unsigned jobs) {
   out += ",\"skip_existing\":" + jsonBool(options.skipExisting);
   out += ",\"accept_any\":" + jsonBool(options.acceptAny);
   out += ",\"dry_run\":" + jsonBool(options.dryRun);
+  out += ",\"salvage\":" + (options.salvage.empty() ? std::string("null") : jsonString(options.salvage));
   out += ",\"max_stream\":" + (options.streamLimit == SAMNA_STREAM_DEFAULT     ? std::string("null")
                                  : options.streamLimit == SAMNA_STREAM_UNLIMITED ? std::string("\"none\"")
                                                                                  : std::to_string(options.streamLimit));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "api/result.h"
@@ -56,6 +57,10 @@ struct InfoReport {
   // document too (info does), else left at 0.
   uint64_t paragraphs = 0;
   uint64_t characters = 0;
+  // What salvage's repaired view holds, when the file was read through one: a line's words and
+  // a JSON object's text (set by the caller that made the view).
+  std::string salvageWords;
+  std::string salvageJson;
 };
 
 // Walks the file's block chain and its record stream. Memory stays bounded whatever the file,

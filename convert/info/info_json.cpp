@@ -25,8 +25,11 @@
 //   damage        [{message, stream_offset, file_offset}], in stream order; an offset the
 //                 stream never reaches is null
 //   notes         the same for what is allowed but unusual
+//   repairs       the same for what salvage repaired (empty without salvage)
 //   limit         {message, stream_offset, file_offset} when reading stopped at the stream
 //                 limit, else null
+//   salvage       what a repaired view holds ({kept, dropped, carved, joins, gaps, lost_pages,
+//                 bridges, stream_bytes}) when the file was read through one, else null
 //   dropped       findings beyond the first 1000, counted and not listed
 //
 // An input that cannot be read has a line of its own: {schema, file, [file_hex,] error, reason}.
@@ -145,7 +148,9 @@ void writeInfoJson(const InfoReport &report, std::string_view name, Sink &out) {
   j["stray_bytes"] = c.strayBytes;
   j["damage"] = findings(report.findings, "damage");
   j["notes"] = findings(report.findings, "note");
+  j["repairs"] = findings(report.findings, "salvage");
   j["limit"] = limitOf(report.findings);
+  j["salvage"] = report.salvageJson.empty() ? Json(nullptr) : Json::parse(report.salvageJson);
   j["dropped"] = report.findings.dropped;
   putLine(j, out);
 }

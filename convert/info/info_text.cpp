@@ -121,6 +121,10 @@ void writeInfoText(const InfoReport &report, std::string_view name, Sink &out) {
   for (const Warning &w : report.findings.items) {
     if (w.kind == info::kLimit) line(out, "limit", w.message);
   }
+  if (!report.salvageWords.empty()) {
+    line(out, "salvage", report.salvageWords);
+    findingLines(out, report.findings, "salvage", "repairs");
+  }
   if (report.findings.dropped != 0) {
     line(out, "more", counted(report.findings.dropped, "finding", "findings") + " not listed");
   }

@@ -42,6 +42,10 @@ class FilterCalls {
   // The read ended: result 0 at the document's end, -1 when the data ended inside a record.
   virtual void finished(int32_t readResult) = 0;
 
+  // Salvage joined the text across missing data before the next call: a receiver that keeps
+  // the text marks it there.
+  virtual void gap() {}
+
   // A receiver may take the filter's characters through a routine of its own, called with the
   // receiver as its first user value, instead of through character(); null: character().
   virtual SoCharRtn characterRoutine() const { return nullptr; }

@@ -52,7 +52,7 @@ class ParagraphBuilder : public FilterCalls {
   void finished(int32_t readResult) override;
 
   // Salvage joined the text across missing data before the next character: a run of no text.
-  void gap();
+  void gap() override;
 
   uint64_t paragraphs() const { return paragraphs_; }
   uint64_t characters() const { return characters_; }

@@ -39,17 +39,20 @@ PageSurvey judgePage(uint32_t page, const IndexWords &w, const FileSurvey &surve
                                 : w.continuation == 0 || p.continues;
   if (!header) return p;
   bool holdsRecords = false;
-  for (const int16_t entry : w.entries) {
+  for (size_t i = 0; i < std::size(w.entries); ++i) {
+    const int16_t entry = w.entries[i];
     if (entry <= 0) {
       if (entry < -1) return p;
       continue;
     }
     const auto block = static_cast<uint32_t>(entry);
     p.listed.push_back(entry);
+    p.entries.push_back(static_cast<uint8_t>(i));
     holdsRecords = holdsRecords || survey.block(block).content == Content::kRecords;
   }
   if (!holdsRecords) {
     p.listed.clear();
+    p.entries.clear();
     return p;
   }
   p.state = PageSurvey::State::kSound;

@@ -26,6 +26,7 @@ struct PageSurvey {
   State state = State::kMissing;
   bool continues = false;       // its continuation word says another IndexPage follows
   std::vector<int16_t> listed;  // its used entries, in entry order
+  std::vector<uint8_t> entries;  // where each of them stands among the 253
 };
 
 struct FileSurvey {

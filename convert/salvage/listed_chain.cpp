@@ -39,10 +39,11 @@ std::vector<ChainPage> chainPages(const FileSurvey &survey, ChainPlan &plan) {
     const int64_t offset = offsetOf(at);
     if (survey.pages[p].state == PageSurvey::State::kMissing) {
       if (p > 0 && !lastLost) {
+        // The byte to look at is the word of the page before that says another follows.
         plan.repairs.add(kSalvage,
                          "the file ends before IndexBlock " + std::to_string(p) +
                              ": the IndexPages from " + std::to_string(p) + " on are lost",
-                         -1, offset);
+                         -1, offsetOf(indexBlockOf(p - 1)) + 2 * info::kContinuationWord);
         pages.push_back({p, false});
         ++plan.stats.lostPages;
       }
@@ -89,17 +90,23 @@ ListedChain listedChain(const FileSurvey &survey, const std::vector<ChainPage> &
       droppedSinceKept = false;
       continue;
     }
-    for (const int16_t entry : survey.pages[page.page].listed) {
-      const auto block = static_cast<uint32_t>(entry);
+    const PageSurvey &listing = survey.pages[page.page];
+    for (size_t i = 0; i < listing.listed.size(); ++i) {
+      const auto block = static_cast<uint32_t>(listing.listed[i]);
       const BlockSurvey &s = survey.block(block);
       const bool insideRecord = !gap && !chain.blocks.empty() && overflow >= kBlockSize;
       const char *why = whyLeftOut(block, s, chain.seen[block], insideRecord);
       chain.seen[block] = true;
       if (why != nullptr) {
+        // A block past the end of the file is looked for at the entry that lists it.
+        const int64_t where = s.content == Content::kMissing
+                                  ? offsetOf(indexBlockOf(page.page)) + 2 * info::kIndexHeaderWords +
+                                        2 * int64_t{listing.entries[i]}
+                                  : offsetOf(block);
         plan.repairs.add(kSalvage,
                          blockWords(block) + ", listed by IndexPage " + std::to_string(page.page) + ", " + why +
                              ": left out",
-                         -1, offsetOf(block));
+                         -1, where);
         ++plan.stats.dropped;
         gap = true;
         openBefore = false;

@@ -523,6 +523,70 @@ class ReportWhole(Archive):
         self.assertIn("31 bytes", repaired[0]["message"])
 
 
+class Salvage(Archive):
+    """--salvage reads what a broken document still holds; without it nothing changes."""
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(os.environ["SAMNA_EXAMPLES"], "long.sam"), "rb") as f:
+            self.long = f.read()
+        self.cut = self.path("cut.sam")
+        with open(self.cut, "wb") as f:
+            f.write(self.long[:100000])
+
+    def test_strict_and_salvage_do_not_go_together(self):
+        process = run("convert", "--strict", "--salvage", self.cut)
+        self.assertExit(process, 2)
+        self.assertIn("--strict and --salvage", process.stderr.decode())
+
+    def test_a_cut_document_is_refused_plainly_and_salvaged_on_request(self):
+        self.assertExit(run("convert", self.cut), 5)
+        process = run("convert", "--salvage", self.cut, "--to", "html", "-o", self.path("cut.html"),
+                      "--report", self.report)
+        self.assertExit(process, 0)
+        line = file_lines(self.report)[0]
+        self.assertEqual(line["status"], "warnings")
+        self.assertTrue(line["salvaged"])
+        self.assertTrue(any(w["kind"] == "salvage" for w in line["warnings"]))
+        self.assertGreater(line["characters"], 50000)
+        html = read(self.path("cut.html")).decode()
+        self.assertIn('<span class="samna-gap"></span>', html)
+        for w in line["warnings"]:
+            if w["file_offset"] is not None:
+                self.assertLess(w["file_offset"], 100000, w)
+
+    def test_a_walk_converts_a_document_whose_first_block_is_gone(self):
+        zeroed = bytearray(self.long)
+        zeroed[:512] = bytes(512)
+        os.makedirs(self.path("walk"))
+        with open(self.path("walk", "headless.sam"), "wb") as f:
+            f.write(zeroed)
+        plain = run("convert", "-r", self.path("walk"), "-o", self.out, "--report", self.report)
+        self.assertExit(plain, 0)
+        self.assertEqual(file_lines(self.report)[0]["reason"], "not-samna")
+        salvaged = run("convert", "--salvage", "-r", self.path("walk"), "-o", self.out, "--report", self.report)
+        self.assertExit(salvaged, 0)
+        line = file_lines(self.report)[0]
+        self.assertEqual((line["status"], line["salvaged"]), ("warnings", True))
+        self.assertGreater(os.path.getsize(os.path.join(self.out, "headless.txt")), 100000)
+
+    def test_info_says_what_the_repaired_view_holds(self):
+        text = run("info", "--salvage", self.cut).stdout.decode()
+        self.assertRegex(text, r"\nsalvage +\d+ kept, \d+ dropped, \d+ carved")
+        info = json.loads(run("info", "--json", "--salvage", self.cut).stdout)
+        self.assertGreater(info["salvage"]["carved"], 0)
+        self.assertEqual(info["size"], 100000)
+        self.assertTrue(info["repairs"])
+        self.assertIsNone(json.loads(run("info", "--json", self.cut).stdout)["salvage"])
+
+    def test_a_sound_document_reads_as_it_is(self):
+        letter = self.doc("report.sam")
+        self.assertEqual(run("convert", "--salvage", letter, "--to", "html").stdout,
+                         run("convert", letter, "--to", "html").stdout)
+        run("convert", "--salvage", letter, "-o", self.path("r.txt"), "--report", self.report)
+        self.assertFalse(file_lines(self.report)[0]["salvaged"])
+
+
 class ReadmeExample(unittest.TestCase):
     """The README's report example is what a real run writes."""
 

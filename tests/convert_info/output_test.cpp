@@ -32,7 +32,7 @@ TEST(InfoOutput, JsonOfASoundDocument) {
             R"("records":{"text_line":2,"ruler":1,"body_start":1,"end":1},"rulers":{"records":1,"entries":1},)"
             R"("text_lines":{"total":2,"text":1,"pairs":1},"paragraphs":2,"characters":19,"text_codes":19,)"
             R"("attributes":["bold","underline"],"body_start":true,"end_record":true,"stray_bytes":0,)"
-            R"("damage":[],"notes":[],"limit":null,"dropped":0})"
+            R"("damage":[],"notes":[],"repairs":[],"limit":null,"salvage":null,"dropped":0})"
             "\n");
 }
 
@@ -64,7 +64,7 @@ TEST(InfoOutput, JsonOfADamagedFile) {
             R"({"message":"block 40 (data block of IndexPage 0, entry 3) lies past the end of the file: the text it held is missing",)"
             R"("stream_offset":1024,"file_offset":10}],)"
             R"("notes":[{"message":"block 2 is listed 2 times in the index (data block listed again); the document reads it each time",)"
-            R"("stream_offset":null,"file_offset":1024}],"limit":null,"dropped":0})"
+            R"("stream_offset":null,"file_offset":1024}],"repairs":[],"limit":null,"salvage":null,"dropped":0})"
             "\n");
 }
 

@@ -181,14 +181,14 @@ Bytes zipArchive() {
   const Bytes random = randomBytes(78, 150000);
   const std::string_view data(reinterpret_cast<const char *>(random.data()), random.size());
   convert::ZipPackage zip;
-  zip.add("notes.txt", {notes}, convert::ZipPackage::Method::kDeflated);
-  zip.add("catalogue.xml", {xml}, convert::ZipPackage::Method::kDeflated);
-  zip.add("scan.bin", {data}, convert::ZipPackage::Method::kStored);
+  zip.add("notes.txt", {convert::PartPiece{notes}}, convert::ZipPackage::Method::kDeflated);
+  zip.add("catalogue.xml", {convert::PartPiece{xml}}, convert::ZipPackage::Method::kDeflated);
+  zip.add("scan.bin", {convert::PartPiece{data}}, convert::ZipPackage::Method::kStored);
   std::string out;
   std::string error;
   {
     convert::Sink sink(appendTo, &out);
-    if (!zip.write({}, sink, error)) throw std::runtime_error("zip: " + error);
+    if (!zip.write({}, sink, nullptr, error)) throw std::runtime_error("zip: " + error);
     sink.flush();
   }
   return Bytes(out.begin(), out.end());

@@ -32,7 +32,7 @@ std::vector<convert::Paragraph> DocumentReading::read(BlockFile *file) const {
     out.push_back(p);
     return true;
   });
-  EXPECT_EQ(convert::readDocument(*filter_, file, builder), convert::ReadStatus::kRead);
+  EXPECT_EQ(convert::readDocument(*filter_, {file, 0, nullptr}, builder), convert::ReadStatus::kRead);
   return out;
 }
 
@@ -109,7 +109,7 @@ std::vector<convert::Paragraph> DocumentReading::read(convert::salvage::Repaired
     return true;
   });
   GapMarking marking(builder, view, gaps);
-  EXPECT_EQ(convert::readDocument(*filter_, view.file(), marking), convert::ReadStatus::kRead);
+  EXPECT_EQ(convert::readDocument(*filter_, {view.file(), view.size(), nullptr}, marking), convert::ReadStatus::kRead);
   return out;
 }
 
