@@ -39,7 +39,7 @@ TEST(OptionsJson, EveryOptionOfTheRun) {
   options.streamLimit = 1000;
   EXPECT_EQ(optionsJson(options, 4),
             "{\"to\":\"html\",\"charset\":\"CP437\",\"width\":72,\"offsets\":false,\"layout\":false,"
-            "\"strict\":false,\"skip_existing\":true,\"accept_any\":false,\"dry_run\":false,"
+            "\"strict\":false,\"skip_existing\":true,\"accept_any\":false,\"dry_run\":false,\"salvage\":null,"
             "\"max_stream\":1000,\"output\":\"out\\\"put\","
             "\"recursive\":[\"archive\",\"old\"],\"filter\":null,\"jobs\":4}");
 }

@@ -51,8 +51,10 @@ std::vector<uint32_t> chainOf(const Bytes &view) {
 
 const convert::Warning *warningAbout(const RepairedView &view, uint32_t block, const std::string &what) {
   for (const convert::Warning &w : view.repairs().items) {
-    if (w.kind == "salvage" && w.fileOffset == static_cast<int64_t>(block * kBlock) &&
-        w.message.find(what) != std::string::npos) {
+    // A block past the end of the file is named, and found at the entry that lists it.
+    const bool about = w.fileOffset == static_cast<int64_t>(block * kBlock) ||
+                       w.message.rfind("block " + std::to_string(block) + ",", 0) == 0;
+    if (w.kind == "salvage" && about && w.message.find(what) != std::string::npos) {
       return &w;
     }
   }
