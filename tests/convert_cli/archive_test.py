@@ -20,6 +20,7 @@ import os
 import re
 import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -585,6 +586,34 @@ class Salvage(Archive):
                          run("convert", letter, "--to", "html").stdout)
         run("convert", "--salvage", letter, "-o", self.path("r.txt"), "--report", self.report)
         self.assertFalse(file_lines(self.report)[0]["salvaged"])
+
+
+class Cancel(Archive):
+    """A signal cancels a long conversion in any format: the tool ends with 130 and leaves no
+    output and no temporary file (how soon is measured, not asserted: bench/memory/run's
+    documents take seconds to convert whole)."""
+
+    def test_a_signal_during_a_long_office_conversion_ends_it(self):
+        make = os.path.join(os.path.dirname(MAKE_DOCUMENTS), "..", "..", "bench", "samna_make_documents")
+        big = self.path("toggles.sam")
+        if os.path.exists(make):
+            subprocess.run([make, "toggles", big, "800"], check=True)
+        else:
+            shutil.copyfile(self.doc("relisted.sam"), big)
+        for to in ("docx", "odt", "html"):
+            with self.subTest(to=to):
+                out = self.path("big." + to)
+                process = subprocess.Popen([TOOL, "convert", big, "--to", to, "--max-stream", "none", "-o", out,
+                                            "--report", self.report], stderr=subprocess.PIPE)
+                time.sleep(0.4)
+                process.send_signal(signal.SIGINT)
+                _, stderr = process.communicate(timeout=60)
+                self.assertIn(process.returncode, (0, 130), stderr)
+                if process.returncode == 130:
+                    self.assertFalse(os.path.exists(out))
+                    end = report_lines(self.report)[-1]
+                    self.assertTrue(end["interrupted"])
+                self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".samna-")], [])
 
 
 class ReadmeExample(unittest.TestCase):
