@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The per-byte path: sam_getbyte over the whole logical stream of a large document, with its
 // data blocks in file order and shuffled over the file.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole documents converted by a host whose output routines do almost nothing: in one read
 // call, and in paragraph steps (the host stopping at every paragraph break).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One whole-document read through the loaded library and a counting host, for an instruction
 // count: bench/instructions runs it under callgrind, collecting inside VwStreamRead only, and
 // divides by the file's length, which this program prints.

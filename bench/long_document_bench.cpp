@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole conversions of documents from 1 MiB to 64 MiB of logical stream, so that the time per
 // logical byte can be compared across sizes (bench/linear_time prints the table). The longer
 // documents span hundreds of IndexPages, each listing the same data blocks again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter's heap use per open document. Every allocation made from VwAllocProc to VwFreeProc
 // is counted by the program's malloc interposer, for documents from an empty file to 64 MiB of
 // logical stream, read whole in one call or paragraph by paragraph. The figure is the same for

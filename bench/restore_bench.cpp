@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Returning to recorded positions on other IndexPages: each step restores a position on page 0
 // and then one on a later page, and reads one paragraph from each.
 #include <benchmark/benchmark.h>

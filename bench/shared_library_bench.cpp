@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter as a host meets it: libsamna.so loaded with dlopen, a document of about 15 MB of
 // prose in both line variants, its blocks shuffled over some 120 IndexPages. Every figure is in
 // bytes of the file per second, beside the floor: the same file scanned through the same kind of

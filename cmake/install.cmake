@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Every install rule of the project: the two libraries with their headers, the samna tool and its
 # man page, the pkg-config files and the CMake package, the identification data for file(1) and
 # shared-mime-info, and the Python package.

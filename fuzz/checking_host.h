@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A host for the fuzz targets: it installs the output routines, keeps the calls of one read call
 // and checks every call against what the filter may send, so that a wrong call is a crash.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The character buffer under a hostile host file.
 //
 // Input: a 16-bit little-endian file length N, N bytes of file, then a tape of operations. The

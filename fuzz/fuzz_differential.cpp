@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library's reader against the reference that takes every byte on its own, over a document
 // taken from the input and a host that the input describes: the two traces (every output call
 // with its arguments and the state it finds, every host file operation, every result and the

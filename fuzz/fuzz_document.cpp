@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The whole pipeline as a host drives it, over a document taken from the input.
 //
 // Input: an 8-byte host script, then the document file. The document is read three times:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Ruler records and text line headers fed straight to their parsers.
 //
 // Input: a control byte, then a record stream that becomes the document's whole logical stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One document opened through the filter as a host opens it: a MemoryFile over the bytes, a
 // context from VwAllocProc, the checking host installed, then open and section.
 #pragma once

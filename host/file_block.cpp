@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A BlockFile over an ordinary file: reads with pread at a position of its own, so that the
 // file offset of the descriptor never matters.
 #include "samna_host/file_block.h"

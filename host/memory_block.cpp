@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "samna_host/memory_block.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """Bundles the libraries into the package when SAMNA_LIBRARY_DIR names a folder that holds them
 (the lib folder of an installed prefix, or a build tree's): the package then finds
 libsamna-convert.so.0 in samna/_lib, and the core finds libsamna.so.0 beside itself. Without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Output routines that only count what they are given, so that a measurement shows the filter's
 // own cost. They are installed through whatever VwSetUser and VwSetSoRtn the host has: the ones
 // of the static library, or those found by name in the loaded shared library.

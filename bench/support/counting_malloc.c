@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The allocator entry points of the process, forwarded to the C library's own and counted while
 // counting is on. The program is single-threaded while it counts.
 #include "counting_malloc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A malloc interposer for the memory benchmark: while counting is on, every allocation and
 // release the process makes through malloc, calloc, realloc, the aligned allocators and free is
 // counted, and the bytes of each block still held are tracked by pointer. Linked only into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loaded_filter.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter's shared library loaded by path with dlopen, as a host loads it, and a document
 // read through the routines found in it by name. Calls inside the library then take the paths
 // a host's calls take, interposable symbols and all, which a static link would hide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents of any logical length, longer ones too than 32767 blocks can hold: a first block
 // with the rulers and the body start, one stretch of paragraphs repeated as often as needed,
 // and a last block with the end record. Every IndexPage lists the stretch's blocks again, so

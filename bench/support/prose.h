@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents of realistic text for the benchmarks: paragraphs of words in lines of 50 to 75
 // characters, both line variants, several rulers with tab stops, attribute switches, leading
 // indent codes and the odd special character, all made with the project's writer.

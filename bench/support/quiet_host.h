@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A host whose output routines do almost nothing: they count what they are given, so that a
 // measurement shows the filter's own cost. It reads a document held in memory.
 #pragma once

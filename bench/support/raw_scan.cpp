@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "raw_scan.h"
 
 namespace samna::bench {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The floor the filter is measured against: every byte of a file read through a BlockFile,
 // 2048 bytes a read, and summed. It is kept as it is, so that figures taken at different times
 // compare; it is not something to make faster.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The accessors of samna_result.
 #include "api/result.h"
 

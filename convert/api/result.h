@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What one conversion, read or info did, behind the opaque samna_result of the C interface.
 #pragma once
 

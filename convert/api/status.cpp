@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The message of every status code: the one place these texts exist.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Standard error, shared by every thread: whole lines, each "samna: ..." and never mixed with
 // another, and on a terminal a status line (the progress bar) kept below them.
 #pragma once

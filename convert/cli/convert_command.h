@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // `samna convert`: checks the command line, opens the core, then converts one input to its
 // output or runs a batch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The tool's exit codes, what each core status means for them, and which code a batch with
 // several outcomes ends with.
 #pragma once

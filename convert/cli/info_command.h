@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // `samna info`: the core's description of each file on standard output.
 #pragma once
 

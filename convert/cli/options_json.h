@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The options of a conversion run as a JSON object text, for the report's header.
 #pragma once
 

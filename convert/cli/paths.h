@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Small file-system questions and the output folders a batch creates.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The progress bar of a batch on a terminal: files done of all, bytes, rate and time left,
 // redrawn at most ten times a second, also while a long conversion runs.
 #pragma once

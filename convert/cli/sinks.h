@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Write callbacks for the core: to a file descriptor, remembering why a write failed and
 // stopping when the process is interrupted; and one that discards everything.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Standard input as a document: copied to a temporary file that is unlinked at once, so the
 // core can read it with pread and nothing is left behind whatever happens.
 #pragma once

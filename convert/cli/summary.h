@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The one-line summary of a batch, and the counts it is made of.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // `samna --version`: the tool's version, the core's, and the filter it loads with its ids.
 #pragma once
 

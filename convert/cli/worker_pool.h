@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The worker pool of a batch: threads that take the next job from one shared counter until the
 // jobs run out or the run is interrupted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The core's own walk of a Samna file's block chain: the logical byte stream, byte for byte as
 // the filter's reader gives it, with the logical and the file offset of every byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The block structure as the walk meets it: IndexPages and their used entries counted, blocks
 // that the file does not hold or that are listed again, and pages the stream reads on from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bytes of a host's BlockFile by their position, read through a buffer of our own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the info walk finds wrong or unusual in a file, merged and capped: damage (the file is
 // not as the format says) and notes (allowed, but not what a writer makes), each with its
 // logical-stream offset and the file offset of the byte there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The Samna format as the info walk reads it: blocks, IndexPages, the record envelope, the ruler
 // payload and the text line header. Every number of the format that the walk uses is named here.
 #pragma once

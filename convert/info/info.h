@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What a person asks first about a file: is it a Samna document, what does it hold, and what is
 // wrong with it. The core's own walk of the file; it never calls the filter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // info as JSON. The keys and their order, for scripts that read it:
 //
 //   schema        2

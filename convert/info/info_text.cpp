@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // info for a person: one aligned line per fact, then the findings one per line.
 #include <string>
 

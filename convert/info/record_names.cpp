@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "info/record_names.h"
 
 #include "info/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The payloads the walk reads into: ruler records and text lines, byte for byte as the filter
 // reads them, so that the walk stands where the filter's scanner stands after each record.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record stream inside the logical byte stream, walked as the filter's scanner walks it:
 // stray bytes before a marker dropped, type 0xFF ends, 0xFE starts the body, type 3 is a ruler,
 // type 1 a text line once the body has started, every other record skipped by its length.

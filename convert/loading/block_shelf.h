@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bytes of a file read once for two readers of it on two threads: the structural walk reads the
 // blocks of the chain ahead of the filter, puts each on the shelf, and the filter's reads take
 // them from there instead of reading the file again. Both follow one chain, so the shelf is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Document bytes to Unicode: a 256-entry table built once per charset through iconv.
 #pragma once
 

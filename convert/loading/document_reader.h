@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Reading one document through the loaded filter: the context, the character buffer over the
 // host's file, the output routines, and one read call that runs to the document's end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter's output calls as the converter receives them: one virtual routine per output id,
 // called in the order the filter makes the calls.
 #pragma once

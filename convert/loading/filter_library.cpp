@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loading/filter_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter, loaded as any host loads it: the shared library by path, VwGetRtns found by name,
 // the routine table filled, the information ids checked before anything is read.
 #pragma once

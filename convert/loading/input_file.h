@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opening an input for the converter: a path or a descriptor, checked to be a regular file,
 // measured and hashed, and wrapped in a BlockFile the filter reads through.
 #pragma once

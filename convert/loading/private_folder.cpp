@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "loading/private_folder.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A folder of the process's own under the temporary folder ($TMPDIR, else /tmp), made with
 // mkdtemp when first asked for and removed with everything in it when the object goes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the converter makes of the filter's attribute codes, special pairs and tab kinds: the one
 // table every renderer reads.
 #pragma once

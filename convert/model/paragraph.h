@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The paragraph model: what the filter's output calls describe, gathered per paragraph. Every
 // renderer that needs a whole paragraph works from this and from nothing else.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Builds paragraphs from the filter's output calls: characters through the charset table into
 // runs with the attributes in force, specials as runs of their own, and the margins, indents and
 // tab stops last received before each break.

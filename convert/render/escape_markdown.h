@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // How CommonMark sees the characters around an emphasis delimiter, and the escapes that keep
 // text from being read as syntax.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What every markup renderer does to a character before its format sees it, and the tables in
 // which a format keeps its escapes for the ASCII characters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The event trace: every output call of the filter, one per line, streamed as the calls come.
 // A run of printable characters is one line `text "..."`; everything else is the call's name and
 // its arguments. The first line names the trace's version; the last gives the read's result.

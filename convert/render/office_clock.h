@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // When a document was converted, as the office packages record it: the time SOURCE_DATE_EPOCH
 // gives when it is set, so that two conversions of one document give the same bytes, else now.
 #pragma once

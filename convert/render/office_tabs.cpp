@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "render/office_tabs.h"
 
 #include <algorithm>

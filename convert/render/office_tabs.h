@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Tab stops as the office formats hold them: a set of positions in ascending order. The model
 // keeps them as the document listed them, repeats and disorder included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A buffered sink over the caller's write callback: renderers write small pieces, the callback
 // sees large ones. It counts the bytes and hashes them (SHA-256) on the way out.
 #pragma once

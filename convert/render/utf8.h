@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writing a Unicode scalar value as UTF-8: the one encoder of the converter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "report/sha256.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SHA-256 through libcrypto, for the report's hashes of inputs and outputs.
 #pragma once
 

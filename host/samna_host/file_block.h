@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A BlockFile over an ordinary file, for the project's own hosts: the converter, the tests, the
 // benchmarks. The filter itself never touches the operating system.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A BlockFile over bytes in memory, for tests, fuzz targets and benchmarks. It counts the
 // operations the filter calls and lets a caller make any of them fail or misbehave. It has no
 // `open`: a further file cannot be opened through it.

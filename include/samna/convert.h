@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * samna-convert: the converter core over the samna filter.
  *

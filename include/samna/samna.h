@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * samna: import filter for Samna word-processor documents.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "input/block_calls.h"
 
 namespace samna::input {

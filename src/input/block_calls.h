@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Calls into a host BlockFile. A missing file or a null operation slot answers as the host's
 // error would, so a half-built BlockFile can never make the filter jump through null.
 #pragma once

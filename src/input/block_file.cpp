@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Plain routines over a host BlockFile.
 #include "input/block_calls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opening a further file by name through the host's open, and closing it again.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The refill of the character buffer and the telling of its position.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Creating and releasing a CharFile over a host BlockFile.
 #include <cstdlib>
 

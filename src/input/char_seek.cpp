@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // VwCharSeek: moves within the buffered bytes without calling the host, or empties the buffer.
 #include "input/block_calls.h"
 #include "input/charfile.h"

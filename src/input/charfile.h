@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The character buffer: bytes of a host BlockFile, 2048 at a time, taken one by one.
 #pragma once
 

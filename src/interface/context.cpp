@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Allocation of the context block and the host's access to its save area and output table.
 #include <cstdlib>
 #include <cstring>

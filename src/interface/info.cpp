@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // VwGetInfo: the twelve information ids, each answered with fixed bytes.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Wrapping the host's BlockFile into the document's CharFile, and handing it back.
 #include "input/charfile.h"
 #include "interface/output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Routines of the interface that do nothing.
 #include "samna/samna.h"
 

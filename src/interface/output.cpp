@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "interface/output.h"
 
 namespace samna::out {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The output routine table, reached by id, and one typed call per output routine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // VwSamOverlayId: the filter's identity, read directly by hosts.
 #include "samna/samna.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // VwGetRtns: the one entry point a host looks up by name.
 #include "samna/samna.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The per-document context block and its 24-byte save area.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The logical byte stream: the data blocks in the order of the index, block change after the
 // 512th byte of each.
 #include "storage/byte_stream.h"

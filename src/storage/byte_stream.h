@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The logical byte stream as the readers inside the library take it: sam_getbyte and
 // sam_getint inlined where they are used, and bytes taken in bulk where no block change can fall
 // among them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Loading an IndexBlock and moving along its chain of data blocks.
 #include "input/charfile.h"
 #include "storage/layout.h"

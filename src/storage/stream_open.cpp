@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opening a document: the initial reading state, the host's FileInfo, the first data block.
 #include <cstring>
 

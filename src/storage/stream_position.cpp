@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Recording a reading position and returning to it, on whichever IndexPage it lies.
 #include "input/charfile.h"
 #include "storage/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Applying attribute bytes and reporting the attribute state to the host.
 #include "interface/output.h"
 #include "text/attributes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The attribute byte: five bits that switch character attributes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The character codes of a text line and what each produces.
 #pragma once
 

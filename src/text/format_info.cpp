@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Parsing a ruler record's payload into the ruler tables.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraph indents from the leading indent codes of a paragraph's first and last line.
 #include "text/records.h"
 

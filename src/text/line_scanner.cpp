@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record scanner: stray bytes dropped, body start and rulers taken in, other records
 // skipped, and the header of the next text line parsed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record stream inside the logical byte stream, and the text conversion's internal steps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The ruler record payload: format map, uninterpreted bytes, then one entry per ruler.
 #pragma once
 

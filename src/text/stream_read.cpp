@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The text reader: text line records to characters, specials, indents and paragraph breaks.
 #include <algorithm>
 

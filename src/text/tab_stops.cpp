@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Announcing a ruler's tab stops.
 #include "interface/output.h"
 #include "text/records.h"

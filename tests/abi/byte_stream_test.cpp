@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A document of several IndexPages with its blocks out of order, opened through the RoutineTable
 // of the loaded library and read back byte by byte with the exported sam_getbyte.
 #include <gtest/gtest.h>

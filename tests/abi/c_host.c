@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * A host written in C. It loads the filter by path, finds VwGetRtns by name and does everything
  * else through the RoutineTable: it queries the filter, allocates a context, opens a document held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The document the C host reads, written with the document writer: paragraphs in both line
 // variants, lines joined within a paragraph, and one paragraph long enough to cross blocks,
 // whose blocks lie out of order in the file.

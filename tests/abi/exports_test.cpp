@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library's exported dynamic symbols, read from its ELF dynamic symbol table, against the
 // list of the C interface: nothing missing, nothing extra, each of the right kind, and each one
 // found by name in the loaded library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The filter's shared library loaded by path, as a host loads it, and its symbols found by name.
 #pragma once
 

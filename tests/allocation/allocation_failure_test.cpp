@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the filter gives when memory runs out: VwAllocProc and SUAlloc give null, VwBlockToChar
 // gives null, and VwCharBlockOpen gives -1 after closing the file it has just opened.
 #include <gtest/gtest.h>

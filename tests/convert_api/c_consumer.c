@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* A C11 program that converts a document to text through libsamna-convert alone and compares
  * the result with the expected text: the header compiles as strict C and the library links and
  * finds its filter on its own. usage: convert_c_consumer DOCUMENT EXPECTED_TEXT */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The shared library exports exactly what include/samna/convert.h declares, every name a
 // function of the C interface.
 #include <gtest/gtest.h>

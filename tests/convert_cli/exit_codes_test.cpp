@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Exit codes: the precedence a batch with several outcomes ends with, and what each core
 // status stands for.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The report header's options: JSON strings escaped, any bytes made into well-formed UTF-8.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The progress bar's line and the summary line.
 #include <gtest/gtest.h>
 

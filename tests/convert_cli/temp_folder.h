@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A folder of the test's own, removed with everything in it afterwards.
 #pragma once
 

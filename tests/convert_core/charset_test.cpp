@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Document bytes through the charset table: the DOS code page's glyphs for its control codes,
 // U+FFFD with a warning where a charset has no character, and unusable charsets refused.
 #include <gtest/gtest.h>

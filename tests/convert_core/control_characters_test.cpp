@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // No output in any format holds a C0 or C1 control character other than the line ends and tabs
 // the format uses, whatever the charset: a converted document written to a terminal cannot send
 // it escape sequences. The sample document holds every code 0 to 255 and every character that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents written with the project's writer, converted through the core's C interface.
 #pragma once
 

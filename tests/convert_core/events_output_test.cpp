@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The event trace: every output call in the recorder's form, a version line first and the read's
 // result last; with offsets, where the filter stood in the file at each line's first call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* A library that looks like the filter from outside but reports another filter id: the
  * converter must refuse it. */
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Finding and checking the filter: the path given, then $SAMNA_FILTER; a library that is not the
 // filter, or is another filter, is refused with a message naming it.
 #include <gtest/gtest.h>

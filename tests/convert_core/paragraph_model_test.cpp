@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraphs as the C interface hands them out: runs with the attributes in force, specials as
 // runs of their own, and the margins, indents and tab stops last received before the break.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole documents to plain text: paragraphs, joined lines, text after the last break.
 #include <gtest/gtest.h>
 

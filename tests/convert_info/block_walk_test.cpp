@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The core's walk of the block chain against the filter's logical stream: writer-made documents
 // over several IndexPages, shuffled, with empty and trailing empty entries, cut short, with
 // blocks past the end; the walk without reading bytes; the bound on the stream.

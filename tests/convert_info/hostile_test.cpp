@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Files made to hurt: random bytes, a document cut at every byte, random bytes changed in a
 // document, a chain that lists the same block on every entry of every IndexPage. info must end,
 // stay within its bounds, and its walk must still be the filter's stream.

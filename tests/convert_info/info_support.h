@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the info tests share: documents from the writer, info over bytes in memory, the filter's
 // own logical stream to compare the walk with, and a generated file too large to hold.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The two forms of the report, byte for byte: a sound document, and a damaged one with a block
 // the stream never reaches, a note, and a name that is not UTF-8.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The report of a table of documents: confidence, what they hold, and every finding with its
 // kind and both offsets; the counts against what the filter itself reads.
 #include <gtest/gtest.h>

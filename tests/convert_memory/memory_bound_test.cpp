@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A document without a single paragraph break costs the converter no more heap than its cap on a
 // paragraph, whatever its length and whatever the format.
 #include <gtest/gtest.h>

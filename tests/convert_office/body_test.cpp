@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The bodies and automatic styles the ODT and DOCX renderers write for hand-built paragraphs,
 // byte for byte: every attribute, every special, spaces, layouts, escaping, empty and capped
 // paragraphs, and styles shared by equal layouts and attributes.

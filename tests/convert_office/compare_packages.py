@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """compare_packages.py EXPECTED ACTUAL: whether two zip packages (ODT, DOCX) hold the same parts.
 
 The entries must have the same names in the same order; each XML part must have the same

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """compare_packages.py on packages made here: what makes two packages the same and what not."""
 
 import os

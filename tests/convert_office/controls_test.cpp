@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // No XML part of an office package holds a C0 or C1 control character: the document with every
 // character code, converted under the DOS and the ISO and Windows charsets, scanned part by part.
 #include <gtest/gtest.h>

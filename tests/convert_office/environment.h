@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Environment variables set or cleared for a test's duration.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // model_dump DOCUMENT: the document's paragraph model as JSON, for the consumer checks to compare
 // what office programs read with: one object a paragraph (a paragraph cut at the length cap
 // joined with the rest of it), with its text, its runs, indents in twips and tab stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The packages as archives: the entries and their order, the mimetype entry where ODF readers
 // look for it, no extra fields, the manifest, time stamps and dates from SOURCE_DATE_EPOCH, the
 // title, and the same bytes from two conversions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The office formats' small pieces: lengths in points, XML escaping of UTF-8 text, and the dates
 // and zip time stamps of a conversion.
 #include <gtest/gtest.h>

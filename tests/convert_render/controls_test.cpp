@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // No output holds a control character but the line ends and tabs the format itself writes,
 // whatever the paragraph's text holds.
 #include <gtest/gtest.h>

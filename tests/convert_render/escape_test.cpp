@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The helpers every markup renderer shares: cleaning characters, decoding UTF-8 and nesting
 // attribute spans.
 #include <gtest/gtest.h>

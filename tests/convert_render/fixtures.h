@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Small documents built by hand that together hold every attribute, special, layout and syntax
 // character the renderers treat: the consumer checks read them in every format.
 #pragma once

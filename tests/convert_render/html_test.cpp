@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // HTML: the document frame, paragraphs with their layout, elements, specials and escapes,
 // byte-exact.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Markdown: byte-exact output for hand-built paragraphs.
 #include <gtest/gtest.h>
 

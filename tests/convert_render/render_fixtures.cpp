@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writes each fixture document as <name>.txt, .md, .html and .rtf into the folder it is given.
 #include <cstdio>
 #include <fstream>

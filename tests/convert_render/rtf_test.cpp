@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // RTF: the header, paragraph properties, attribute switches, specials and escapes, byte-exact.
 #include <gtest/gtest.h>
 

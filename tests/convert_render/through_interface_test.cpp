@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A document written with the project's writer, converted through the core's C interface into
 // each markup format: the formats are wired to their renderers and see the filter's paragraphs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Many documents converted at once on threads, each thread with its own converter, give what
 // one conversion at a time gives: the same output, counts and warnings.
 #include <gtest/gtest.h>

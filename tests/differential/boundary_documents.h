@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents whose lines start and end at every offset around block and buffer boundaries: the
 // same run of lines in both variants, after a stretch of stray bytes of every length.
 #pragma once

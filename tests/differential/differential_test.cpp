@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library's reader against the reference that takes every byte on its own: the same trace,
 // call for call, state for state and host operation for host operation, for documents whose
 // lines meet block and buffer boundaries at every offset, cut short anywhere, and for every

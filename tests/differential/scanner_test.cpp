@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record scanner as a host calls it, GetLineLength keeping 200 codes, against the reference
 // scanner: every header, the codes kept, the context and buffer after every call, the output
 // calls and the host operations, over the boundary documents and documents cut short.

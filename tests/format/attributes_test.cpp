@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Attribute bytes switching character attributes, and the report of the whole attribute state.
 #include <gtest/gtest.h>
 

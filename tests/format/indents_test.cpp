@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paragraph indents derived from the counts of leading indent codes and the left margin.
 #include <gtest/gtest.h>
 

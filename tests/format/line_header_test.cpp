@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The header of a text line as the scanner hands it to the reader: both variants, the caller's
 // 200-byte buffer, lengths of 0x8000 or more, and end of data at each point of the header.
 #include <gtest/gtest.h>

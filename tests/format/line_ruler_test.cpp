@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A text line's ruler taking effect before its characters: the format number selects a ruler
 // through the map, its tab stops are announced for every such line, and the margins only when
 // they change.

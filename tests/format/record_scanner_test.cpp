@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Walking the record stream to the next text line: stray bytes, the body start, records skipped
 // by their length, ruler records, the end record and end of data between records.
 #include <gtest/gtest.h>

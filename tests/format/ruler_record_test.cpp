@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Ruler record payloads parsed into the ruler tables: the format map, the entries counted by
 // their word counts, margins and tab pairs, and what is left for the scanner to skip.
 #include <gtest/gtest.h>

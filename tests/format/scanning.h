@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents for the record scanner and the ruler parser: a logical stream that ends exactly
 // where its records end, opened as a host opens it, and the scanner called with guarded
 // variables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A ruler's tab stops announced to the host: the list framed by SoTabsBegin and SoTabsEnd, the
 // two kinds of stop, and the SoTabStop record byte for byte.
 #include <gtest/gtest.h>

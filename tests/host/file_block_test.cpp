@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The BlockFile over an ordinary file: opening by path and through its open slot (by name, and
 // by base name beside a related file, never leaving that file's folder), and read, seek, tell and
 // close on real files in a temporary folder.

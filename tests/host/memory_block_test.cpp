@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The in-memory BlockFile the other tests stand on: what its read, seek and tell do, what they
 // count, and how its faults and odd deliveries behave.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """Identification of Samna documents by the programs that sort files: file(1) with our magic
 beside the system's, the shared-mime-info database through gio, and `samna info`, on the sample
 documents and on files that are not Samna documents.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The plain routines over a BlockFile: VwBlockRead, VwBlockSeek, VwBlockTell, VwBlockClose, the
 // arguments they hand the host and what they make of its answers; and a BlockFile that is
 // missing or has empty operation slots, which answers as a host whose every call fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opening a further file by name: VwBlockOpen's two attempts (the name as given, then its base
 // name beside the related file), and VwCharBlockOpen / VwCharBlockClose over them.
 #include <gtest/gtest.h>

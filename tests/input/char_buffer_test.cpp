@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Taking bytes from a CharFile: VwCharGet and the refill vxfilbuf, watched through the exact
 // sequence of host calls each refill makes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Creating and releasing a CharFile (VwBlockToChar, VwCharToBlock) and the byte layout of the
 // records this subsystem shares with a host. What happens when the CharFile cannot be allocated
 // is tested in tests/allocation, a program of its own.

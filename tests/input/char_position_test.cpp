@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Telling and setting a CharFile's position: VwCharTell and VwCharSeek, watched through the
 // host calls they make, and a script of reads and seeks run once for every host call that can
 // fail in it.

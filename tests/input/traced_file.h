@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Test doubles for the character buffer: a BlockFile that passes every call on to a MemoryFile
 // and writes it into a log, and a CharFile over one.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """samna as installed by cmake --install, used from outside the build tree.
 
 usage: install_test.py GROUP, with GROUP one of Layout, Tool, PkgConfig, FindPackage. ctest

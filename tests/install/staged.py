@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """What the tests of an installed samna share: the staged prefix, the sample documents, an
 environment that points nowhere else, and the rule for a consumer program that is missing."""
 

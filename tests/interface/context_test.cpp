@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The context block: what VwAllocProc hands out, the 24 bytes VwGetData and VwSetData copy, and
 // the user words VwSetUser stores. Each check compares the whole block before and after, so a
 // routine that touches one byte too many shows.

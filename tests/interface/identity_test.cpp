@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the filter says about itself: the twelve information answers of VwGetInfo, byte for byte
 // as they land in the host's buffer, and the identity table VwSamOverlayId.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The widths, offsets, values and routine types a host compiles against, beyond those that
 // interface/samproc.h and input/charfile.h check where the records are defined.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The routines that do nothing, SODummy, and the zero-filling allocator SUAlloc.
 #include <gtest/gtest.h>
 

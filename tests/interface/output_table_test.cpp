@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The output routine table: where VwSetSoRtn puts each id, what VwLocalUp resets, and how the
 // filter calls what a host installed: with the host's pointer-wide user words, only for the ten
 // ids it produces, reading no result but that of a paragraph break.

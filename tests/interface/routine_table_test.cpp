@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // VwGetRtns: the RoutineTable a host receives, entry by entry, and how much of the host's memory
 // it writes for each interface version.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The text reader, every character through the table's general rule.
 #include "interface/output.h"
 #include "text/attributes.h"

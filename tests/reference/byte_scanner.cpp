@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record scanner, every byte taken on its own.
 
 #include "interface/output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The logical byte stream and the attribute byte, one step at a time.
 #include "interface/output.h"
 #include "reference.h"

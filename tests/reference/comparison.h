@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A document read by a host that writes down everything it can see: every output call with its
 // arguments and the context and character buffer as the call finds them, every operation on its
 // BlockFile, every result, and the whole state after each routine returns. Two readers that

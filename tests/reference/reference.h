@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The text reader as it takes its input one logical byte at a time: every byte through the
 // block chain's per-byte rule, every attribute byte through the full attribute walk, every
 // character through the table's general rule. The library's reader must match it call for call,

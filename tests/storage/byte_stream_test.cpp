@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The logical byte stream: the chain of data blocks through IndexPages, empty entries, page
 // steps, the physical read-on after the last used entry, damaged and short files, end of data,
 // words, and host seeks that fail on the way.

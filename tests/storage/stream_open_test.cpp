@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opening a document: the save area and the rest of the data area it leaves, the host's
 // FileInfo, files that open all the same, and the one section announced.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Recording a reading position and returning to it: the seek itself, restores on the loaded
 // IndexPage (which load nothing) and on others in both directions, which page a position is
 // taken to belong to, damaged save areas, and whole read calls started again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the storage tests share: files whose every block can be told apart, host files that are
 // generated or that fail on cue, a reader of the block chain written from the format alone, and
 // snapshots of the reading state taken after every logical byte.

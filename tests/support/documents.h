@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A document opened through the filter as a host opens it, over a file in memory, with a
 // recording host installed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A BlockFile of any size whose bytes a function makes up as they are read: files far larger
 // than a test would write, such as chains that run on over thousands of IndexPages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A host that records every output call, in the compact text form the tests compare with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every character code of a text line, in both line variants, with and without the attribute bit
 // that silences printable codes: what it sends, whether it moves the column that code 208 reads,
 // whether it ends the leading part of a line, and the joining space after it at a line end.

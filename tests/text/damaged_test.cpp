@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Damaged documents: writer documents with bytes flipped, cut, inserted and deleted, IndexBlock
 // entries replaced, and random positions restored. Every case must come to an end within a
 // bounded number of read calls, and every call must keep the promises a host relies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole documents of several IndexPages, with rulers, tab stops, attributes, indents and every
 // character code, read in one call and in paragraph steps, and from restored positions. The
 // expected calls come from a model of the reader kept beside the generated document.

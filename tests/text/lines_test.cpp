@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Lines and paragraphs: both line variants, paragraph ends and stops, joining spaces, the count
 // that code 208 cuts, paragraph indents from leading indent codes, the paragraph flag, and lines
 // longer than 200 codes.

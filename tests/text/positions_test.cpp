@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Reading in steps and returning to recorded positions: the host stops the reader at every
 // paragraph end, records the position after each call, and restores positions in any order, on
 // the IndexPage loaded and on others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the text reader tests share: the output calls a document must produce, built in the order
 // the host receives them; the expected 24 bytes of the save area; what each character code does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record stream around the text lines: records and stray bytes the reader passes over, and
 // the end of the document, by its record or by end of data at every point where it can meet it.
 #include <gtest/gtest.h>

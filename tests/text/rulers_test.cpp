@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Rulers as the text reader meets them: a line's format number selects its ruler, whose tab stops
 // are announced for every such line and whose margins only when they change; ruler records
 // replace the format map; margins enter the paragraph indents.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Character attributes in documents: attribute runs of text-variant lines, attribute bytes of
 // pairs, the rule that only a byte of 0 switches an attribute off, and the attribute state that
 // each read call announces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Documents read on eight threads at once, each thread with a context, character buffer, file
 // and recording host of its own: every thread must see exactly what a single-threaded reading
 // sees, call by call, down to the save area after each read call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The documents read on many threads at once, and how a host reads each: sound ones with every
 // kind of content and block layout, and damaged ones that send the reader down its error paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The block structure as the writer lays it out: IndexBlock words, blocks placed by number and
 // the placement pack chooses for a logical stream.
 #include <gtest/gtest.h>

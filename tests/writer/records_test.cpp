@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The bytes of the record stream as the writer lays them out: envelope, ruler payload and the
 // two variants of a text line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writes the sample documents of examples/ with the project's writer: a short letter, a report
 // with rulers, tab stops, indents and every attribute and special, a long document over several
 // IndexPages with shuffled blocks, a damaged one, and one holding every character code.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Checks that the programs that read Markdown, HTML and RTF read the renderers' output as meant.
 
 Each document is a group of files with one base name: NAME.txt holds the expected plain text (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* A program over libsamna-convert alone: converts the document named on its command line to
  * text on standard output, with the converter's message on standard error when it fails. The
  * core finds the filter installed beside it. usage: samna_convert_text DOCUMENT */

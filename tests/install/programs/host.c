@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* A host of the samna filter, linked with -lsamna: it takes VwGetRtns from the library it is
  * linked with and does everything else through the RoutineTable. It reads the document named on
  * its command line through a BlockFile over stdio and prints the characters the filter hands it,

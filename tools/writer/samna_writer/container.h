@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writing the block structure of a Samna file: 512-byte blocks in IndexPages of 254, each
 // IndexPage led by an IndexBlock that lists data blocks in reading order.
 #pragma once

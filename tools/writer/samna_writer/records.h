@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Writing the record stream of a Samna document: records of any type, the body start, ruler
 // records, text lines in both variants, the end record and stray bytes between them.
 #pragma once
