@@ -32,7 +32,7 @@ from ._options import UNLIMITED
 from ._result import Conversion, entry_line, summary_line
 from ._threads import converter as _thread_converter
 
-__version__ = "0.1.0"
+__version__ = "0.2.0"
 
 __all__ = [
     "convert", "conversion", "info", "open", "screen", "formats", "extension", "is_binary", "library_path",
