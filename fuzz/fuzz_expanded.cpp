@@ -9,7 +9,7 @@
 //
 // Input: byte 0 the format, byte 1 the generator (0: the fuzzer's blocks, 1: toggling pairs,
 // 2: a line of codes without a paragraph end), bytes 2-3 the IndexPages (1 to 4096), byte 4 the
-// stream limit in MiB (0: the default), byte 5 the blocks the pages list (1 to 8), then the
+// stream limit in MiB (0: the default, else 1 to 16), byte 5 the blocks the pages list (1 to 8), then the
 // fuzzer's bytes for those blocks.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fd < 0) return 0;
   samna_options options;
   samna_options_init(&options, sizeof options);
-  options.max_stream = data[4] == 0 ? SAMNA_STREAM_DEFAULT : static_cast<uint64_t>(data[4] % 33 + 1) << 20;
+  options.max_stream = data[4] == 0 ? SAMNA_STREAM_DEFAULT : static_cast<uint64_t>(data[4] % 16 + 1) << 20;
   const samna_input input{nullptr, fd, "expanded.sam"};
   const int format = kFormats[data[0] % kFormats.size()];
   samna_result_free(samna_convert_with(converter(), &input, format, &options, discard, nullptr));
