@@ -173,7 +173,7 @@ class TheReport(Archive):
         self.assertRegex(end["finished"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
         files = [line for line in self.lines if line["record"] == "file"]
         for status in ("converted", "warnings", "skipped", "failed"):
-            self.assertEqual(end["counts"][status], sum(1 for l in files if l["status"] == status), status)
+            self.assertEqual(end["counts"][status], sum(1 for rec in files if rec["status"] == status), status)
 
     def test_every_line_that_is_not_converted_says_why(self):
         for line in self.lines:
@@ -199,8 +199,8 @@ class TheReport(Archive):
                     self.assertEqual(sha256(path_of(line)), line["sha256_in"])
 
     def test_what_becomes_of_each_entry(self):
-        by_name = {os.path.relpath(path_of(l), os.fsencode(self.tree)): (l["status"], l["reason"])
-                   for l in self.lines if l["record"] == "file"}
+        by_name = {os.path.relpath(path_of(rec), os.fsencode(self.tree)): (rec["status"], rec["reason"])
+                   for rec in self.lines if rec["record"] == "file"}
         rows = [
             (b"letter.sam", ("converted", None)),
             (b"minutes.sam", ("converted", None)),
@@ -227,7 +227,7 @@ class TheReport(Archive):
         self.assertExit(self.process, 7)  # the name too long outranks the unreadable files
 
     def test_names_not_utf8_keep_their_bytes_for_the_output_too(self):
-        line = next(l for l in self.lines if l.get("path_hex", "").endswith("636166e92e73616d"))
+        line = next(rec for rec in self.lines if rec.get("path_hex", "").endswith("636166e92e73616d"))
         self.assertEqual(bytes.fromhex(line["output_hex"]), os.path.join(os.fsencode(self.out), b"caf\xe9.html"))
 
     def test_messages_are_one_line_each_with_control_characters_escaped(self):
@@ -294,7 +294,7 @@ class Outputs(Archive):
         os.symlink(self.path("elsewhere.html"), os.path.join(self.out, "letter.html"))
         os.mkfifo(os.path.join(self.out, "minutes.html"))
         self.convert_archive()
-        reasons = {os.path.basename(l["path"]): l["reason"] for l in file_lines(self.report)}
+        reasons = {os.path.basename(rec["path"]): rec["reason"] for rec in file_lines(self.report)}
         self.assertEqual(reasons["letter.sam"], "not-regular")
         self.assertEqual(reasons["minutes.sam"], "not-regular")
         self.assertTrue(os.path.islink(os.path.join(self.out, "letter.html")))
@@ -338,8 +338,8 @@ class Outputs(Archive):
         self.assertFalse(os.path.exists(stale))
         self.assertTrue(os.path.exists(live))
         self.assertTrue(os.path.exists(other))
-        removed = [l for l in report_lines(self.report) if l["record"] == "temporary"]
-        self.assertEqual([(l["path"], l["status"], l["reason"]) for l in removed],
+        removed = [rec for rec in report_lines(self.report) if rec["record"] == "temporary"]
+        self.assertEqual([(rec["path"], rec["status"], rec["reason"]) for rec in removed],
                          [(stale, "removed", "stale-temporary")])
 
 
@@ -353,7 +353,7 @@ class Planning(Archive):
         letter = self.doc("letter.sam")
         process = run("convert", letter, letter, "-o", self.out, "--report", self.report)
         self.assertExit(process, 0)
-        self.assertEqual(sorted(l["reason"] or "" for l in file_lines(self.report)), ["", "duplicate"])
+        self.assertEqual(sorted(rec["reason"] or "" for rec in file_lines(self.report)), ["", "duplicate"])
 
     def test_two_roots_with_the_same_children_go_under_their_names(self):
         for root in ("a", "b"):
@@ -373,7 +373,7 @@ class Planning(Archive):
     def test_a_dry_run_plans_and_screens_and_writes_nothing(self):
         process = self.convert_archive("--dry-run")
         self.assertFalse(os.path.exists(os.path.join(self.out, "letter.html")))
-        statuses = {os.path.basename(path_of(l)): l["status"] for l in file_lines(self.report)}
+        statuses = {os.path.basename(path_of(rec)): rec["status"] for rec in file_lines(self.report)}
         self.assertEqual(statuses[b"letter.sam"], "planned")
         self.assertEqual(statuses[b"notes.txt"], "skipped")
         self.assertEqual(report_lines(self.report)[-1]["counts"]["planned"],
@@ -454,7 +454,7 @@ class Info(Archive):
         process = run("info", "--json", os.path.join(self.tree, "pipe.sam"), self.doc("letter.sam"),
                       timeout=20)
         self.assertExit(process, 4)
-        first, second = [json.loads(l) for l in process.stdout.decode().splitlines()]
+        first, second = [json.loads(rec) for rec in process.stdout.decode().splitlines()]
         self.assertEqual(first["reason"], "not-regular")
         self.assertEqual(second["confidence"], "yes")
 
@@ -519,7 +519,7 @@ class ReportWhole(Archive):
         self.assertExit(run("convert", self.doc("letter.sam"), "-o", self.path("l.txt"),
                             "--report", self.report, "--skip-existing"), 0)
         lines = report_lines(self.report)
-        repaired = [l for l in lines if l["record"] == "report"]
+        repaired = [rec for rec in lines if rec["record"] == "report"]
         self.assertEqual(len(repaired), 1)
         self.assertIn("31 bytes", repaired[0]["message"])
 

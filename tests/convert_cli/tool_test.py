@@ -480,7 +480,7 @@ class Batch(ToolTest):
 
     def test_a_skipped_file_is_reported_with_its_reason_and_without_a_result(self):
         self.assertExit(self.convert(), 0)
-        notes = [l for l in file_lines(self.report) if l["path"].endswith("notes.txt")]
+        notes = [rec for rec in file_lines(self.report) if rec["path"].endswith("notes.txt")]
         self.assertEqual(notes, [{"schema": 1, "record": "file", "path": notes[0]["path"],
                                   "status": "skipped", "reason": "not-samna",
                                   "message": "not a Samna document", "output": None}])
@@ -516,7 +516,7 @@ class Collisions(ToolTest):
                 self.assertEqual(errors, [
                     "samna: %s: output %s is already the output of %s"
                     % (self.path("a", "letter.sam"), os.path.join(self.out, "letter.txt"), first)])
-                statuses = {l["path"]: (l["status"], l["reason"]) for l in file_lines(self.report)}
+                statuses = {rec["path"]: (rec["status"], rec["reason"]) for rec in file_lines(self.report)}
                 self.assertEqual(statuses, {first: ("converted", None),
                                             self.path("a", "letter.sam"): ("failed", "collision")})
 
@@ -543,7 +543,7 @@ class Collisions(ToolTest):
         letter = self.path("a", "letter.sam")
         process = run("convert", letter, letter, "-o", self.out, "--report", self.report)
         self.assertExit(process, 0)
-        self.assertEqual(sorted((l["status"], l["reason"] or "") for l in file_lines(self.report)),
+        self.assertEqual(sorted((rec["status"], rec["reason"] or "") for rec in file_lines(self.report)),
                          [("converted", ""), ("skipped", "duplicate")])
 
 
@@ -567,7 +567,7 @@ class Resume(ToolTest):
         self.assertEqual(len(lines), 16)
         self.assertEqual(lines[8]["record"], "run")
         self.assertTrue(lines[8]["options"]["skip_existing"])
-        second = {os.path.basename(l["path"]): (l["status"], l["reason"]) for l in lines[9:-1]}
+        second = {os.path.basename(rec["path"]): (rec["status"], rec["reason"]) for rec in lines[9:-1]}
         self.assertEqual(second, {"doc%d.sam" % i: ("converted", None) if i == 2 else ("skipped", "exists")
                                   for i in range(6)})
 
@@ -600,7 +600,7 @@ class Strict(ToolTest):
         process = run("convert", "--strict", "-r", self.docs, "-o", out, "--report", report)
         self.assertExit(process, 6)
         self.assertEqual(files_under(out), ["letter.txt", "report.txt"])
-        statuses = {os.path.basename(l["path"]): (l["status"], l["reason"]) for l in file_lines(report)}
+        statuses = {os.path.basename(rec["path"]): (rec["status"], rec["reason"]) for rec in file_lines(report)}
         self.assertEqual(statuses, {"letter.sam": ("converted", None), "report.sam": ("converted", None),
                                     "damaged.sam": ("failed", "damaged"), "notes.txt": ("failed", "not-samna"),
                                     "stray.sam": ("failed", "damaged"), "relisted.sam": ("failed", "limit")})
@@ -741,8 +741,8 @@ class Interrupt(ToolTest):
                     self.assertEqual(read(os.path.join(out, output)), self.expected, output)
                 lines = report_lines(report)
                 self.assertEqual(lines[0]["record"], "run")
-                converted = {os.path.basename(l["output"]) for l in lines[1:]
-                             if l["record"] == "file" and l["status"] == "converted"}
+                converted = {os.path.basename(rec["output"]) for rec in lines[1:]
+                             if rec["record"] == "file" and rec["status"] == "converted"}
                 self.assertLessEqual(converted, set(outputs))
                 if len(signals) == 1:
                     # A first signal ends the run in order: every file has its line, the
@@ -751,8 +751,9 @@ class Interrupt(ToolTest):
                     self.assertIn(b"interrupted", stderr)
                     self.assertEqual(lines[-1]["record"], "end")
                     self.assertTrue(lines[-1]["interrupted"])
-                    self.assertEqual(len([l for l in lines if l["record"] == "file"]), self.COUNT)
-                    reasons = {l["reason"] for l in lines if l["record"] == "file" and l["status"] != "converted"}
+                    self.assertEqual(len([rec for rec in lines if rec["record"] == "file"]), self.COUNT)
+                    reasons = {rec["reason"] for rec in lines
+                               if rec["record"] == "file" and rec["status"] != "converted"}
                     self.assertEqual(reasons, {"interrupted"})
 
 

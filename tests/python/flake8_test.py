@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
-"""The package's Python, its tests and these scripts checked with flake8 and the package's
-settings (python/.flake8).
+"""Every Python file of the project (the package, its tests, the tests' scripts) checked with
+flake8 and the project's settings (.flake8).
 
 usage: flake8_test.py (through ctest; skipped when flake8 is not installed, unless
 SAMNA_REQUIRE_CONSUMERS=1)"""
@@ -14,10 +14,10 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.environ.get("SAMNA_STAGED_SUPPORT", os.path.join(HERE, "../install")))
 import staged  # noqa: E402
 
-CHECKED = ("python", "tests/python", "tests/dask")
+CHECKED = ("python", "tests", "tools", "fuzz", "bench")
 
 if __name__ == "__main__":
     staged.require_module("flake8")
-    done = subprocess.run(["/usr/bin/python3", "-m", "flake8", "--config", os.path.join(SOURCE, "python", ".flake8"),
+    done = subprocess.run(["/usr/bin/python3", "-m", "flake8", "--config", os.path.join(SOURCE, ".flake8"),
                            *CHECKED], cwd=SOURCE)
     sys.exit(done.returncode)

@@ -270,12 +270,19 @@ def check_libreoffice_text(docs, fmt):
             same_text(f"{name}.{fmt} through LibreOffice", docs.text(name), f.read())
 
 
+def close(a, b):
+    """Two lists of lengths in twips the same but for LibreOffice's rounding."""
+    return len(a) == len(b) and all(abs(x - y) <= TWIPS_TOLERANCE for x, y in zip(a, b))
+
+
 def layout_of_ind(ppr):
     """Indents of a w:pPr in twips: (left, first line, right), from w:start/w:left and so on."""
     ind = ppr.find(W + "ind") if ppr is not None else None
     if ind is None:
         return (0, 0, 0)
-    get = lambda *names: next((int(ind.get(W + n)) for n in names if ind.get(W + n) is not None), 0)
+
+    def get(*names):
+        return next((int(ind.get(W + n)) for n in names if ind.get(W + n) is not None), 0)
     return (get("start", "left"), get("firstLine") - get("hanging"), get("end", "right"))
 
 
@@ -297,7 +304,6 @@ def check_libreoffice_tabs(docs):
             tabs = [(t.get(W + "val"), int(t.get(W + "pos"))) for t in (ppr.iter(W + "tab") if ppr is not None else [])
                     if t.get(W + "val") != "clear"]
             wanted_tabs = model_stops(m)
-            close = lambda a, b: len(a) == len(b) and all(abs(x - y) <= TWIPS_TOLERANCE for x, y in zip(a, b))
             if not close(layout, wanted):
                 raise Failure(f"{name} paragraph {i}: LibreOffice has the indents {layout}, the model {wanted}")
             if [k for k, _ in tabs] != [k for k, _ in wanted_tabs] or \

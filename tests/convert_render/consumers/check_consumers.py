@@ -179,7 +179,8 @@ def check_chromium(documents, scratch):
                 raise Failure(f"{doc.file('html')} in chromium: <{tag}> holds {dom.attribute_text(tag)!r}, "
                               f"expected {ours.attribute_text(tag)!r}")
         if dom.page_numbers != ours.page_numbers:
-            raise Failure(f"{doc.file('html')} in chromium: {dom.page_numbers} page numbers, expected {ours.page_numbers}")
+            raise Failure(f"{doc.file('html')} in chromium: {dom.page_numbers} page numbers, "
+                          f"expected {ours.page_numbers}")
 
 
 def western(text):
