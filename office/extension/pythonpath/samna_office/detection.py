@@ -21,6 +21,10 @@ from .service import ServiceInfo
 
 # The first two bytes of a document: the signature word 0x531A of the first IndexBlock.
 SIGNATURE = b"\x1a\x53"
+# Screening reads the first IndexBlock and the first byte of the block its first used entry
+# names; an entry is a signed 16-bit block number of 512-byte blocks, so nothing past these
+# bytes decides it, however long the file: the rest is not copied for it.
+SCREENED_BYTES = (0x7FFF + 1) * 512
 
 
 def _screened_as_samna(stream, name):
@@ -29,7 +33,7 @@ def _screened_as_samna(stream, name):
     _, converter = core.converter()
     descriptor = None
     try:
-        descriptor = streams.copy_to_file(stream)
+        descriptor = streams.copy_to_file(stream, SCREENED_BYTES)
         confidence, _ = converter.screen(descriptor, name=name)
         return confidence is not None and confidence != "no"
     finally:

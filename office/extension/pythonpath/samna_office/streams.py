@@ -38,25 +38,26 @@ def head(stream, count):
 
 
 def _anonymous_file():
-    """A file without a name in the file system, removed once it is closed."""
-    if hasattr(os, "memfd_create"):
-        return os.memfd_create("samna-document", os.MFD_CLOEXEC)
-    handle = tempfile.TemporaryFile()
+    """A temporary file without a name, removed once it is closed: its descriptor."""
+    handle = tempfile.TemporaryFile(prefix="samna-")
     descriptor = os.dup(handle.fileno())
     handle.close()
     return descriptor
 
 
-def copy_to_file(stream):
-    """The whole stream, from its first byte, in an anonymous file: its descriptor, at offset 0.
-    The caller closes it; the stream is left at its start."""
+def copy_to_file(stream, limit=None):
+    """The stream from its first byte (at most limit bytes of it) in a temporary file: its
+    descriptor, at offset 0. The caller closes it; the stream is left at its start."""
     descriptor = _anonymous_file()
     try:
         rewind(stream)
-        while True:
-            part = _read(stream, CHUNK_BYTES)
+        left = limit
+        while left is None or left > 0:
+            part = _read(stream, CHUNK_BYTES if left is None else min(CHUNK_BYTES, left))
             if not part:
                 break
+            if left is not None:
+                left -= len(part)
             view = memoryview(part)
             while view:
                 view = view[os.write(descriptor, view):]
