@@ -37,7 +37,7 @@ foreach(pair "${CORE}|${CORE_NAME}" "${FILTER}|${FILTER_NAME}")
   endif()
 endforeach()
 
-# The package: every file in a fixed order with a fixed time, so that a build packs the same bytes.
+# The package: every file, in a fixed order and with a fixed modification time.
 file(GLOB_RECURSE entries RELATIVE "${LAYOUT}" "${LAYOUT}/*")
 list(SORT entries)
 file(REMOVE "${OXT}")
