@@ -161,3 +161,34 @@ LIBRARY_FOLDER = \"${samna_package_to_lib}\"
       DESTINATION ${SAMNA_PYTHON_SITEDIR}/samna COMPONENT python)
   endif()
 endif()
+
+# ---- The LibreOffice extension --------------------------------------------------------------
+
+# samna.oxt bundles the Python package and both libraries (office/, built with them). For a
+# distribution, the install component office (not part of a plain install: cmake --install BUILD
+# --component office) lays the extension out unpacked, without the bundled package, in the folder
+# the packager names, the office's share/extensions/NAME/ as distributions ship extensions. There
+# the component imports the package installed by the component python: _installed.py gives the
+# path from the extension's folder to the package's, as the package's own file does for the core;
+# a system install writes none, and the package comes from sys.path.
+if(TARGET samna_convert AND EXISTS ${PROJECT_SOURCE_DIR}/office/CMakeLists.txt)
+  set(SAMNA_OFFICE_EXTENSION_DIR "lib/libreoffice/share/extensions/samna" CACHE STRING
+    "Folder the install component office lays the extension out in, relative to the prefix or absolute")
+  add_subdirectory(${PROJECT_SOURCE_DIR}/office ${PROJECT_BINARY_DIR}/office)
+  install(DIRECTORY ${SAMNA_OXT_LAYOUT}/ DESTINATION ${SAMNA_OFFICE_EXTENSION_DIR}
+    COMPONENT office EXCLUDE_FROM_ALL
+    REGEX "/pythonpath/samna(/.*)?$" EXCLUDE)
+  if(NOT SAMNA_SYSTEM_INSTALL)
+    samna_relative_path(samna_extension_to_package "${SAMNA_OFFICE_EXTENSION_DIR}" "${SAMNA_PYTHON_SITEDIR}")
+    if(IS_ABSOLUTE "${SAMNA_OFFICE_EXTENSION_DIR}" OR IS_ABSOLUTE "${SAMNA_PYTHON_SITEDIR}")
+      cmake_path(ABSOLUTE_PATH SAMNA_PYTHON_SITEDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
+        OUTPUT_VARIABLE samna_extension_to_package)
+    endif()
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/office/_installed.py CONTENT
+"# Written by cmake --install: where the Python package samna lies, from the extension's folder.
+PACKAGE_FOLDER = \"${samna_extension_to_package}\"
+" @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/office/_installed.py
+      DESTINATION ${SAMNA_OFFICE_EXTENSION_DIR}/pythonpath/samna_office COMPONENT office EXCLUDE_FROM_ALL)
+  endif()
+endif()
