@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Every Python file of the project (the package, its tests, the tests' scripts) checked with
-flake8 and the project's settings (.flake8).
+flake8 and the project's settings (.flake8), the office extension's among them.
 
 usage: flake8_test.py (through ctest; skipped when flake8 is not installed, unless
 SAMNA_REQUIRE_CONSUMERS=1)"""
@@ -14,7 +14,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.environ.get("SAMNA_STAGED_SUPPORT", os.path.join(HERE, "../install")))
 import staged  # noqa: E402
 
-CHECKED = ("python", "tests", "tools", "fuzz", "bench")
+CHECKED = ("python", "tests", "tools", "fuzz", "bench", "office")
 
 if __name__ == "__main__":
     staged.require_module("flake8")
