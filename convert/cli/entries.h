@@ -17,6 +17,7 @@ namespace samna::cli {
 struct FileId {
   dev_t device;
   ino_t inode;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy misreads the defaulted comparison
   auto operator<=>(const FileId &) const = default;
 };
 

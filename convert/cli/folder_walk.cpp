@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -61,7 +62,7 @@ class Walk {
     closedir(dir);
     if (error != 0) unreadable(folder, error);
     // Depth first, in sorted order: the last pushed is taken first.
-    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending_.push_back(std::move(*it));
+    std::move(subfolders.rbegin(), subfolders.rend(), std::back_inserter(pending_));
   }
 
   void visit(int dirFd, const Pending &folder, const std::string &name, std::vector<Pending> &subfolders) {

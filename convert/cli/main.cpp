@@ -49,7 +49,7 @@ struct CommandLine {
 // empty.
 std::string subcommandOf(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
     if (arg == "convert" || arg == "info" || arg == "view") return arg;
   }
   return {};

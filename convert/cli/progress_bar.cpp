@@ -2,6 +2,7 @@
 #include "progress_bar.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace samna::cli {
@@ -18,7 +19,7 @@ std::string bar(const Progress &progress) {
 }
 
 std::string duration(double seconds) {
-  const auto whole = static_cast<uint64_t>(seconds + 0.5);
+  const auto whole = static_cast<uint64_t>(std::llround(seconds));
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",

@@ -50,7 +50,9 @@ bool onPath(const std::string &name, const char *path) {
     size_t end = folders.find(':', at);
     if (end == std::string::npos) end = folders.size();
     const std::string folder = end > at ? folders.substr(at, end - at) : ".";
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder;
+    candidate += '/';
+    candidate += name;
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
       return true;

@@ -69,7 +69,7 @@ StreamLimit streamLimit(uint64_t maxStream, const ChainSize &chain) {
 }
 
 std::string StreamLimit::message() const {
-  const std::string read = "reading stopped after " + count(bytes) + " bytes of the document's stream";
+  std::string read = "reading stopped after " + count(bytes) + " bytes of the document's stream";
   switch (basis) {
     case Basis::kChain:
       return read + ", " + std::to_string(SAMNA_STREAM_RATIO_DEFAULT) + " times the " +

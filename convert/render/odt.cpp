@@ -46,6 +46,7 @@ class OdtRenderer : public OfficeRenderer {
         {{"settings.xml", kTextXml}, {{kOdtSettings}}},
     }};
     std::vector<OdtPart> listed;
+    listed.reserve(parts.size());
     for (const Part &part : parts) listed.push_back(part.entry);
     const std::string manifest = odtManifest(listed);
 

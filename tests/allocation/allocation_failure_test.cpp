@@ -16,7 +16,8 @@ namespace {
 size_t failSize = 0;  // the size of the one calloc request to fail; 0: none
 }  // namespace
 
-extern "C" void *__libc_calloc(size_t count, size_t size);
+// glibc's own calloc, under its reserved name, which the replacement passes requests on to.
+extern "C" void *__libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
 
 // Fails the next request for failSize bytes, once; passes every other one on.
 extern "C" void *calloc(size_t count, size_t size) noexcept {

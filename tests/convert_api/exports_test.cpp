@@ -37,7 +37,7 @@ std::set<std::string> exportedNames(std::set<std::string> &notFunctions) {
     std::istringstream fields(line);
     std::string address, kind, name;
     fields >> address >> kind >> name;
-    if (name.empty() || name.rfind("_", 0) == 0) continue;  // the toolchain's own (_init, _end...)
+    if (name.empty() || name.starts_with('_')) continue;  // the toolchain's own (_init, _end...)
     names.insert(name);
     if (kind != "T") notFunctions.insert(name);
   }

@@ -28,7 +28,7 @@ class TempFolder {
 
   // Writes `text` to the relative path, creating the folders on the way.
   std::string write(const std::string &relative, const std::string &text = "x") const {
-    const std::string file = *this / relative;
+    std::string file = *this / relative;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file, std::ios::binary) << text;
     return file;

@@ -33,8 +33,8 @@ Outcome convertWith(const std::string &path, int format, const samna_options *op
   samna_result *r = samna_convert_with(converter.get(), &input, format, options, appendTo, &o.output);
   o.status = samna_result_status(r);
   for (size_t i = 0; i < samna_result_warning_count(r); ++i) {
-    o.kinds.push_back(samna_result_warning_kind(r, i));
-    o.messages.push_back(samna_result_warning_message(r, i));
+    o.kinds.emplace_back(samna_result_warning_kind(r, i));
+    o.messages.emplace_back(samna_result_warning_message(r, i));
     o.fileOffsets.push_back(samna_result_warning_file_offset(r, i));
   }
   samna_result_free(r);

@@ -223,7 +223,7 @@ TEST(LayoutTerminal, NoControlCharacterOfTheDocumentReachesTheTerminal) {
   for (char32_t c = 0; c < 0xA0; ++c) every += c;
   const std::string out = layOut({Para().text(every, kBold).text(every)}, 20, SAMNA_LAYOUT_TERMINAL);
   EXPECT_TRUE(onlyOwnEscapes(out)) << out;
-  EXPECT_NE(out.find("~"), std::string::npos);
+  EXPECT_NE(out.find('~'), std::string::npos);
 }
 
 TEST(LayoutPieces, AParagraphCutAtTheCapGoesOnInTheNextPiece) {

@@ -3,6 +3,7 @@
 // what office programs read with: one object a paragraph (a paragraph cut at the length cap
 // joined with the rest of it), with its text, its runs, indents in twips and tab stops.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -58,9 +59,7 @@ int collect(void *user, const samna_paragraph *p) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int dump(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: model_dump DOCUMENT\n");
     return 2;
@@ -81,4 +80,15 @@ int main(int argc, char **argv) {
   if (status != SAMNA_OK) return 1;
   std::puts(model.paragraphs.dump().c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return dump(argc, argv);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "model_dump: %s\n", e.what());
+    return 1;
+  }
 }

@@ -23,12 +23,14 @@ constexpr size_t kLocalHeaderSize = 30;
 
 std::vector<std::string> namesOf(const std::vector<PackageEntry> &entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const PackageEntry &e : entries) names.push_back(e.name);
   return names;
 }
 
 std::vector<std::string> namesOf(const std::vector<LocalHeader> &headers) {
   std::vector<std::string> names;
+  names.reserve(headers.size());
   for (const LocalHeader &h : headers) names.push_back(h.name);
   return names;
 }

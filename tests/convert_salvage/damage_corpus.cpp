@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -166,7 +167,7 @@ Bytes withBlocks(Bytes file, uint32_t first, uint32_t count, const Bytes &fill) 
   return file;
 }
 
-std::string percent(double share) { return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%"; }
+std::string percent(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
 int appendTo(void *user, const void *data, size_t size) {
   static_cast<std::string *>(user)->append(static_cast<const char *>(data), size);

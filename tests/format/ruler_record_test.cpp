@@ -102,6 +102,7 @@ std::vector<RulerEntry> sixtyOneRulers() {
 
 std::vector<Change> sixtyRulersChanged() {
   std::vector<Change> changes;
+  changes.reserve(kRulerCount);
   for (int r = 0; r < kRulerCount; ++r) {
     changes.push_back({r, static_cast<uint8_t>(r + 1), static_cast<uint8_t>(r + 2), Bytes{}});
   }

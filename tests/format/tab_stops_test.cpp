@@ -120,16 +120,16 @@ struct TabBytes {
     return *reinterpret_cast<TabBytes *>(user1);
   }
   static int32_t begin(VwUser u1, VwUser u2) {
-    of(u1, u2).calls.push_back("begin");
+    of(u1, u2).calls.emplace_back("begin");
     return 0;
   }
   static int32_t end(VwUser u1, VwUser u2) {
-    of(u1, u2).calls.push_back("end");
+    of(u1, u2).calls.emplace_back("end");
     return 0;
   }
   static int32_t tab(const SoTabStop *stop, VwUser u1, VwUser u2) {
     TabBytes &t = of(u1, u2);
-    t.calls.push_back("tab");
+    t.calls.emplace_back("tab");
     std::array<uint8_t, sizeof(SoTabStop)> bytes{};
     std::memcpy(bytes.data(), stop, sizeof bytes);
     t.stops.push_back(bytes);
@@ -156,7 +156,7 @@ std::array<uint8_t, 12> stopBytes(uint16_t type, uint16_t alignChar, uint32_t po
 // Leaves stack memory nonzero, where the next call is likely to build its records.
 [[gnu::noinline]] void dirtyStack() {
   volatile uint8_t junk[4096];
-  for (size_t i = 0; i < sizeof junk; ++i) junk[i] = 0xA5;
+  for (volatile uint8_t &byte : junk) byte = 0xA5;
 }
 
 TEST(PutTabstops, WritesEveryByteOfTheTabStopRecord) {

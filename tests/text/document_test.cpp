@@ -181,7 +181,7 @@ Generated generate(size_t size, uint32_t seed) {
       std::vector<uint8_t> attrs;
       while (attrs.size() < codes.size()) {
         const uint8_t a = attrPool[pick(static_cast<int>(std::size(attrPool)))];
-        attrs.insert(attrs.end(), static_cast<size_t>(1 + pick(20)), a);
+        attrs.insert(attrs.end(), 1 + static_cast<size_t>(pick(20)), a);
       }
       attrs.resize(codes.size());
       const Variant v = pick(2) == 0 ? Variant::kText : Variant::kPairs;

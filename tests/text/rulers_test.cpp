@@ -20,6 +20,7 @@ constexpr Variant kVariants[] = {Variant::kText, Variant::kPairs};
 
 std::vector<RulerPair> pairsOf(const std::vector<Tab> &tabs) {
   std::vector<RulerPair> out;
+  out.reserve(tabs.size());
   for (const Tab &t : tabs) out.push_back({t.code, t.column});
   return out;
 }

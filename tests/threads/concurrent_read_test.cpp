@@ -95,6 +95,7 @@ TEST(ConcurrentReading, EachDocumentInEightThreadsAtOnce) {
     std::vector<std::string> got(kThreads);
     std::latch start(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         start.arrive_and_wait();
@@ -119,6 +120,7 @@ TEST(ConcurrentReading, EightThreadsThroughTheCorpusInOrdersOfTheirOwn) {
   std::vector<std::vector<Reading>> got(kThreads);
   std::latch start(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();

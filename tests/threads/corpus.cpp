@@ -85,8 +85,8 @@ class Prose {
     writer::TextLine text;
     text.format = format;
     text.codes = line.codes;
-    for (size_t i = 0; i < line.attrs.size(); ++i) {
-      if (text.runs.empty() || text.runs.back().attr != line.attrs[i]) text.runs.push_back({line.attrs[i], 0});
+    for (const uint8_t attr : line.attrs) {
+      if (text.runs.empty() || text.runs.back().attr != attr) text.runs.push_back({attr, 0});
       ++text.runs.back().length;
     }
     out_.line(text);

@@ -46,7 +46,7 @@ struct Piece {
   std::string text;
 };
 
-TextLine styled(std::vector<Piece> pieces, uint8_t format = 0) {
+TextLine styled(const std::vector<Piece> &pieces, uint8_t format = 0) {
   TextLine line;
   line.format = format;
   for (const Piece &p : pieces) {
