@@ -111,6 +111,47 @@ EMSCRIPTEN_KEEPALIVE WebCall *samna_web_screen(samna_converter *converter, const
   return call;
 }
 
+// A report line of a file the page did not convert (`status` "skipped" or "failed", with its
+// reason word and, or else null, a message), or with a result.
+EMSCRIPTEN_KEEPALIVE WebCall *samna_web_report_line(const char *name, const char *status, const char *reason,
+                                                    const char *message) {
+  auto *call = new (std::nothrow) WebCall;
+  if (call == nullptr) return nullptr;
+  samna_report_entry entry;
+  samna_report_entry_init(&entry, sizeof entry);
+  entry.path = name;
+  entry.status = status;
+  entry.reason = reason;
+  entry.message = message;
+  samna_report_entry_write(&entry, gather, call);
+  return call;
+}
+
+// The report's first line, for the converter's charset and the run's options (a JSON object).
+EMSCRIPTEN_KEEPALIVE WebCall *samna_web_report_header(const samna_converter *converter, const char *tool_version,
+                                                      const char *options_json) {
+  auto *call = new (std::nothrow) WebCall;
+  if (call == nullptr) return nullptr;
+  samna_report_header(converter, tool_version, options_json, gather, call);
+  return call;
+}
+
+// The report's last line: the counts by status and the run's time.
+EMSCRIPTEN_KEEPALIVE WebCall *samna_web_report_summary(uint32_t converted, uint32_t warnings, uint32_t skipped,
+                                                       uint32_t failed, double elapsed_seconds) {
+  auto *call = new (std::nothrow) WebCall;
+  if (call == nullptr) return nullptr;
+  samna_report_summary summary;
+  samna_report_summary_init(&summary, sizeof summary);
+  summary.converted = converted;
+  summary.warnings = warnings;
+  summary.skipped = skipped;
+  summary.failed = failed;
+  summary.elapsed_seconds = elapsed_seconds;
+  samna_report_summary_write(&summary, gather, call);
+  return call;
+}
+
 EMSCRIPTEN_KEEPALIVE const char *samna_web_call_output(const WebCall *call) { return call->output.data(); }
 EMSCRIPTEN_KEEPALIVE size_t samna_web_call_output_size(const WebCall *call) { return call->output.size(); }
 EMSCRIPTEN_KEEPALIVE const samna_result *samna_web_call_result(const WebCall *call) { return call->result; }
@@ -119,7 +160,7 @@ EMSCRIPTEN_KEEPALIVE int samna_web_call_write_failed(const WebCall *call) { retu
 
 EMSCRIPTEN_KEEPALIVE void samna_web_call_free(WebCall *call) {
   if (call == nullptr) return;
-  samna_result_free(call->result);
+  if (call->result != nullptr) samna_result_free(call->result);
   delete call;
 }
 

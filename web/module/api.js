@@ -136,6 +136,33 @@ class Samna {
     });
   }
 
+  // A report line for a document that was not converted: `status` "skipped" or "failed", with
+  // its reason word ("not-samna", "unreadable", ...) and a message or null.
+  reportLine(name, status, reason, message = null) {
+    const c = this.#core;
+    return this.#withString(String(name), (namePtr) => this.#withString(String(status), (statusPtr) =>
+      this.#withString(String(reason), (reasonPtr) => this.#withString(message ?? '', (messagePtr) =>
+        this.#lineOf(c._samna_web_report_line(namePtr, statusPtr, reasonPtr, message === null ? 0 : messagePtr))))));
+  }
+
+  // The report's first line: the charset's converter and the run's options (an object).
+  reportHeader(options = {}) {
+    const c = this.#core;
+    const converter = this.#converter(options.charset);
+    if (typeof converter === 'object') throw new Error(converter.message);
+    const json = JSON.stringify(options);
+    return this.#withString(`web ${this.version}`, (toolPtr) => this.#withString(json, (jsonPtr) =>
+      this.#lineOf(c._samna_web_report_header(converter, toolPtr, jsonPtr))));
+  }
+
+  // The report's last line: {converted, warnings, skipped, failed} and the run's seconds.
+  reportSummary(counts, elapsedSeconds) {
+    const c = this.#core;
+    const n = (k) => Math.max(0, Math.trunc(Number(counts[k] ?? 0)));
+    return this.#lineOf(c._samna_web_report_summary(n('converted'), n('warnings'), n('skipped'), n('failed'),
+                                                    Number(elapsedSeconds) || 0));
+  }
+
   // Frees the converters the module keeps, one per charset used.
   close() {
     for (const converter of this.#converters.values()) this.#core._samna_converter_free(converter);
@@ -181,6 +208,15 @@ class Samna {
       return this.#withString(path, (pathPtr) => this.#withString(name, (namePtr) => use(pathPtr, namePtr)));
     } finally {
       c.FS.unlink(path);
+    }
+  }
+
+  #lineOf(call) {
+    if (call === 0) throw new RangeError('samna: out of memory');
+    try {
+      return new TextDecoder().decode(this.#output(call)).replace(/\n$/, '');
+    } finally {
+      this.#core._samna_web_call_free(call);
     }
   }
 
