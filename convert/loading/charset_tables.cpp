@@ -13,7 +13,7 @@ namespace samna::convert {
 namespace {
 
 struct CharsetName {
-  const char *name;
+  const char *key;  // the name as iconv_open looks it up: "CP437//", "ISO-10646/UCS4/"
   int index;  // into kByteMaps; kMultiByte for a charset of more than one byte a character
 };
 constexpr int kMultiByte = -1;
@@ -21,7 +21,8 @@ constexpr int kMultiByte = -1;
 #include "charset_tables.inc"
 
 // The charset glibc takes for an empty name: the C locale's, which the core never changes.
-constexpr std::string_view kLocaleCharset = "ANSI_X3.4-1968";
+constexpr std::string_view kLocaleCharset = "ANSI_X3.4-1968//";
+constexpr std::string_view kEmptyKey = "//";
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -57,24 +58,17 @@ std::string lookupKey(const std::string &name) {
 }
 
 const CharsetName *findName(std::string_view key) {
-  const auto less = [](const CharsetName &entry, std::string_view k) { return std::string_view(entry.name) < k; };
+  const auto less = [](const CharsetName &entry, std::string_view k) { return std::string_view(entry.key) < k; };
   const auto *end = std::end(kCharsetNames);
   const auto *found = std::lower_bound(std::begin(kCharsetNames), end, key, less);
-  return found != end && std::string_view(found->name) == key ? found : nullptr;
+  return found != end && std::string_view(found->key) == key ? found : nullptr;
 }
 
 }  // namespace
 
 std::optional<Charset> Charset::fromTables(const std::string &name, std::string &error) {
   const std::string key = lookupKey(name);
-  // A charset is found only as "NAME//": a slash within the name leads to none.
-  if (key.size() < 2 || key.compare(key.size() - 2, 2, "//") != 0 ||
-      key.find('/') != key.size() - 2) {
-    error = unknownCharset(name);
-    return std::nullopt;
-  }
-  const std::string_view code = key.size() == 2 ? kLocaleCharset : std::string_view(key).substr(0, key.size() - 2);
-  const CharsetName *entry = findName(code);
+  const CharsetName *entry = findName(key == kEmptyKey ? kLocaleCharset : std::string_view(key));
   if (entry == nullptr) {
     error = unknownCharset(name);
     return std::nullopt;

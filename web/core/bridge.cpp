@@ -4,6 +4,7 @@
 // document is a file of Emscripten's in-memory file system that the module wrote.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -62,6 +63,13 @@ std::string reportLine(const char *name, const char *output, const samna_result 
   return line;
 }
 
+// The time the office packages record, as the core reads it: SOURCE_DATE_EPOCH when `time` is a
+// number of seconds, else now.
+void setConversionTime(const char *time) {
+  if (time != nullptr && *time != '\0') setenv("SOURCE_DATE_EPOCH", time, 1);
+  else unsetenv("SOURCE_DATE_EPOCH");
+}
+
 samna_options optionsOf(uint32_t width, int salvage, int layout) {
   samna_options options;
   samna_options_init(&options, sizeof options);
@@ -76,12 +84,14 @@ samna_options optionsOf(uint32_t width, int salvage, int layout) {
 extern "C" {
 
 // Converts the file at `path`, named `name` in messages and titles, into `format`; `output` is
-// the name the report gives its output. Null only when memory is exhausted.
+// the name the report gives its output, `time` the seconds since 1970 the office packages record
+// (null or empty: now). Null only when memory is exhausted.
 EMSCRIPTEN_KEEPALIVE WebCall *samna_web_convert(samna_converter *converter, const char *path, const char *name,
                                                 int format, uint32_t width, int salvage, int layout,
-                                                const char *output) {
+                                                const char *output, const char *time) {
   auto *call = new (std::nothrow) WebCall;
   if (call == nullptr) return nullptr;
+  setConversionTime(time);
   const samna_input input{path, -1, name};
   const samna_options options = optionsOf(width, salvage, layout);
   call->result = samna_convert_with(converter, &input, format, &options, gather, call);

@@ -26,6 +26,14 @@ function widthNumber(width) {
   return width;
 }
 
+// The time the office packages record: seconds since 1970 (UTC) as a string, or '' for now.
+function timeText(time) {
+  if (time === undefined || time === null) return '';
+  if (time instanceof Date) time = Math.floor(time.getTime() / 1000);
+  if (!Number.isSafeInteger(time)) throw new TypeError(`samna: time is whole seconds since 1970 or a Date, not ${String(time)}`);
+  return String(time);
+}
+
 function asBytes(bytes) {
   if (bytes instanceof Uint8Array) return bytes;
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
@@ -55,6 +63,13 @@ class Samna {
     const core = await createSamnaCore(options);
     core.FS.mkdir(INPUT_FOLDER);
     return new Samna(core);
+  }
+
+  // The time a conversion records when its options give none: SOURCE_DATE_EPOCH in Node, as the
+  // tool reads it; now elsewhere.
+  static defaultTime() {
+    const env = typeof process === 'object' && process.env ? process.env.SOURCE_DATE_EPOCH : undefined;
+    return env !== undefined && /^-?[0-9]+$/.test(env) ? Number(env) : null;
   }
 
   // The converter core's version, e.g. "0.1.0".
@@ -88,17 +103,19 @@ class Samna {
     const salvage = modeNumber(options.salvage, SALVAGE_MODES, 'salvage', 'chain');
     const layout = modeNumber(options.layout, LAYOUT_MODES, 'layout', 'plain');
     const output = outputName(name, c.UTF8ToString(c._samna_format_extension(format)));
+    const time = timeText(options.time ?? Samna.defaultTime());
     const converter = this.#converter(options.charset);
     if (typeof converter === 'object') return { ...converter, name: output };
     return this.#withInput(bytes, name, (path, namePtr) =>
-      this.#withString(output, (outputPtr) => {
-        const call = c._samna_web_convert(converter, path, namePtr, format, width, salvage, layout, outputPtr);
+      this.#withString(output, (outputPtr) => this.#withString(time, (timePtr) => {
+        const call = c._samna_web_convert(converter, path, namePtr, format, width, salvage, layout, outputPtr,
+                                          timePtr);
         try {
           return { ...this.#summary(call), name: output, report: c.UTF8ToString(c._samna_web_call_report(call)) };
         } finally {
           c._samna_web_call_free(call);
         }
-      }));
+      })));
   }
 
   // What `samna info --json` prints for the document, as an object.

@@ -4,7 +4,8 @@
 (`iconv -l`), each with what iconv makes of each single byte, so that the names a build
 without iconv accepts and the characters it reads are the native tool's.
 
-Each byte is converted on its own from the initial state to UTF-32LE, as the native core asks
+Each name is written as iconv_open looks it up, in upper case with its slashes padded to two
+("CP437//"). Each byte is converted on its own from the initial state to UTF-32LE, as the native core asks
 iconv: a code point, undefined (no character) or incomplete (the charset wants more bytes; such a
 charset is no single-byte one). Identical tables are written once.
 
@@ -74,6 +75,11 @@ def byte_map(name):
         libc.iconv_close(cd)
 
 
+def lookup_key(name):
+    """The name as iconv_open looks it up: padded to two slashes ("CP437//", "ISO-10646/UCS4/")."""
+    return name + "/" * max(0, 2 - name.count("/"))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -96,8 +102,8 @@ def main():
         lines.append("    {" + ",".join(f"0x{v:X}" for v in table) + "},")
     lines.append("};")
     lines.append("constexpr CharsetName kCharsetNames[] = {")
-    for name, index in sorted(entries):
-        lines.append(f'    {{"{name}", {index}}},')
+    for key, index in sorted((lookup_key(name), index) for name, index in entries):
+        lines.append(f'    {{"{key}", {index}}},')
     lines.append("};")
     with open(sys.argv[1], "w", encoding="ascii") as out:
         out.write("\n".join(lines) + "\n")
