@@ -161,14 +161,14 @@
       bytes = new Uint8Array(await doc.file.arrayBuffer());
     } catch (error) {
       const message = `${doc.name}: cannot be read: ${error.message}`;
-      return { status: 'failed', reason: 'unreadable', message, output: new Uint8Array(0), warnings: [], info: null,
+      return { status: 'failed', reason: 'unreadable', message, name: doc.name, output: new Uint8Array(0), warnings: [], info: null,
                report: await samna.reportLine(doc.name, 'failed', 'unreadable', message) };
     }
     try {
       return await call('document', [bytes, { ...options, name: doc.name }], [bytes.buffer]);
     } catch (error) {
       const message = `${doc.name}: ${error.message}`;
-      return { status: 'failed', reason: 'failed', message, output: new Uint8Array(0), warnings: [], info: null,
+      return { status: 'failed', reason: 'failed', message, name: doc.name, output: new Uint8Array(0), warnings: [], info: null,
                report: await samna.reportLine(doc.name, 'failed', 'failed', message) };
     }
   }
@@ -199,7 +199,7 @@
   }
 
   function preview(o) {
-    const format = samna.formats.find((f) => o.name.endsWith(`.${f.extension}`));
+    const format = samna.formats.find((f) => String(o.name).endsWith(`.${f.extension}`));
     if (o.output.length === 0) {
       ui.preview.textContent = o.message || 'No output.';
     } else if (format && format.name === 'html') {
@@ -320,6 +320,7 @@
   // ---- Files in ---------------------------------------------------------------------------
   function take(files) {
     run += 1;
+    ui.state.textContent = files.length > 0 ? 'working' : 'ready';
     documents = [];
     selected = null;
     ui.rows.replaceChildren();
@@ -367,9 +368,15 @@
   window.addEventListener('dragover', (e) => e.preventDefault());
   window.addEventListener('drop', (e) => e.preventDefault());
 
-  ui.pickFiles.addEventListener('change', () => take([...ui.pickFiles.files].map((file) => ({ name: file.name, file }))));
-  ui.pickFolder.addEventListener('change', () =>
-    take([...ui.pickFolder.files].map((file) => ({ name: file.webkitRelativePath || file.name, file }))));
+  // The pickers are emptied once read, so that the same files picked again are taken again.
+  ui.pickFiles.addEventListener('change', () => {
+    take([...ui.pickFiles.files].map((file) => ({ name: file.name, file })));
+    ui.pickFiles.value = '';
+  });
+  ui.pickFolder.addEventListener('change', () => {
+    take([...ui.pickFolder.files].map((file) => ({ name: file.webkitRelativePath || file.name, file })));
+    ui.pickFolder.value = '';
+  });
   ui.again.addEventListener('click', () => {
     if (documents.length > 0) convertAll();
   });
