@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The charset tables of a build without iconv, written at build time from glibc's iconv by
 # web/tools/charset_tables.py: SAMNA_CHARSET_TABLES_DIR holds charset_tables.inc, which the
 # target samna_charset_tables makes.

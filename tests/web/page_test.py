@@ -57,8 +57,9 @@ def without_stamps(data):
 def browser(downloads):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="samna-chromium-")
     for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", f"--user-data-dir={tempfile.mkdtemp(prefix='samna-chromium-')}"]:
+                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}"]:
         options.add_argument(flag)
     if os.getuid() == 0:
         options.add_argument("--no-sandbox")
@@ -79,7 +80,8 @@ class Page(unittest.TestCase):
         cls.driver = browser(cls.downloads)
         cls.driver.get(PAGE.as_uri())
         cls.ready = cls.driver.execute_async_script(
-            "const done = arguments[0]; window.samna.ready.then(s => done(s.formats.map(f => f.name)), e => done(String(e)))")
+            "const done = arguments[0];"
+            "window.samna.ready.then(s => done(s.formats.map(f => f.name)), e => done(String(e)))")
         cls.log = []  # performance log entries, read as they come
 
     @classmethod
@@ -94,7 +96,10 @@ class Page(unittest.TestCase):
             const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
             window.samna[call](bytes, options).then((v) => {
               if (v && v.output) {
-                let s = ''; for (let i = 0; i < v.output.length; i += 0x8000) s += String.fromCharCode(...v.output.subarray(i, i + 0x8000));
+                let s = '';
+                for (let i = 0; i < v.output.length; i += 0x8000) {
+                  s += String.fromCharCode(...v.output.subarray(i, i + 0x8000));
+                }
                 v.output = btoa(s);
               }
               done({ value: v });
@@ -124,7 +129,8 @@ class Page(unittest.TestCase):
                     for (part, _, mine), (_, _, theirs) in zip(web, native):
                         self.assertEqual(mine, theirs, part)
             with self.subTest(name=name, call="info"):
-                self.assertEqual(self.run_in_page("info", data, {"name": name}), json.loads(tool("info", "--json", name)))
+                expected = json.loads(tool("info", "--json", name))
+                self.assertEqual(self.run_in_page("info", data, {"name": name}), expected)
 
     def pick(self, paths, to):
         d = self.driver
