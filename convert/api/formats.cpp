@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The table of formats: a name, a file name extension and a renderer each.
-#include <array>
+// The table of formats: a name, a file name extension and a renderer each. A build without
+// PDF (SAMNA_PDF off, the web's, which can start no other program) has no PDF row: the format is
+// unknown there.
 #include <cstring>
 
 #include "api/formats.h"
 #include "render/office.h"
+#ifdef SAMNA_PDF
 #include "render/pdf_export.h"
+#endif
 
 namespace samna::convert {
 namespace {
 
-constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
+constexpr FormatEntry kFormats[] = {
     {SAMNA_FORMAT_TEXT, "text", "txt", false, makeTextRenderer},
     {SAMNA_FORMAT_MARKDOWN, "markdown", "md", false, makeMarkdownRenderer},
     {SAMNA_FORMAT_HTML, "html", "html", false, makeHtmlRenderer, "htm"},
@@ -18,15 +21,19 @@ constexpr std::array<FormatEntry, SAMNA_FORMAT_COUNT> kFormats = {{
     {SAMNA_FORMAT_EVENTS, "events", "events", false, makeEventsRenderer},
     {SAMNA_FORMAT_ODT, "odt", "odt", true, makeOdtRenderer},
     {SAMNA_FORMAT_DOCX, "docx", "docx", true, makeDocxRenderer},
+#ifdef SAMNA_PDF
     {SAMNA_FORMAT_PDF, "pdf", "pdf", true, makePdfRenderer, nullptr, kPdfProgram, kPdfProgramMissing},
+#endif
     {SAMNA_FORMAT_FODT, "fodt", "fodt", false, makeFodtRenderer},
-}};
+};
 
 }  // namespace
 
 const FormatEntry *formatEntry(int format) {
-  if (format < 0 || format >= SAMNA_FORMAT_COUNT) return nullptr;
-  return &kFormats[static_cast<size_t>(format)];
+  for (const FormatEntry &entry : kFormats) {
+    if (entry.format == format) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace samna::convert
@@ -38,10 +45,12 @@ using samna::convert::FormatEntry;
 extern "C" int samna_format_from_name(const char *name) {
   if (name == nullptr) return -1;
   for (int f = 0; f < SAMNA_FORMAT_COUNT; ++f) {
-    if (std::strcmp(formatEntry(f)->name, name) == 0) return f;
+    const FormatEntry *e = formatEntry(f);
+    if (e != nullptr && std::strcmp(e->name, name) == 0) return f;
   }
   for (int f = 0; f < SAMNA_FORMAT_COUNT; ++f) {
     const FormatEntry *e = formatEntry(f);
+    if (e == nullptr) continue;
     if (std::strcmp(e->extension, name) == 0 || (e->alias != nullptr && std::strcmp(e->alias, name) == 0)) return f;
   }
   return -1;

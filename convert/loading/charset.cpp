@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
+// From what a charset makes of each byte to the table a document is read with: the glyphs of the
+// DOS code pages for their control bytes, U+FFFD for what has no printable character.
 #include "loading/charset.h"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 namespace samna::convert {
 namespace {
@@ -39,31 +37,21 @@ bool isDosCodePage(const std::string &name) {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-enum class Outcome { kMapped, kUndefined, kIncomplete };
-
-// Converts one byte; kIncomplete when the charset wants more bytes for a character.
-Outcome convertByte(iconv_t cd, uint8_t byte, char32_t &out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char in[1] = {static_cast<char>(byte)};
-  char *inPtr = in;
-  size_t inLeft = 1;
-  char32_t result[4];
-  char *outPtr = reinterpret_cast<char *>(result);
-  size_t outLeft = sizeof result;
-  const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  if (r == static_cast<size_t>(-1)) return errno == EINVAL ? Outcome::kIncomplete : Outcome::kUndefined;
-  // A byte must stand for exactly one character.
-  if (sizeof result - outLeft != sizeof(char32_t)) return Outcome::kUndefined;
-  out = result[0];
-  return Outcome::kMapped;
-}
-
 }  // namespace
 
+std::string unknownCharset(const std::string &name) { return "unknown charset '" + name + "'"; }
+
 std::optional<Charset> Charset::load(const std::string &name, std::string &error) {
-  const iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    error = "unknown charset '" + name + "'";
+#ifdef SAMNA_CHARSET_TABLES
+  return fromTables(name, error);
+#else
+  return fromIconv(name, error);
+#endif
+}
+
+std::optional<Charset> Charset::fromByteMap(const std::string &name, const ByteMap &bytes, std::string &error) {
+  if (std::find(bytes.begin(), bytes.end(), kByteIncomplete) != bytes.end()) {
+    error = "charset '" + name + "' is not a single-byte charset";
     return std::nullopt;
   }
   Charset charset;
@@ -71,24 +59,18 @@ std::optional<Charset> Charset::load(const std::string &name, std::string &error
   const bool dos = isDosCodePage(name);
   bool anyMapped = false;
   for (int b = 0; b < 256; ++b) {
-    char32_t c = 0;
-    const Outcome outcome = convertByte(cd, static_cast<uint8_t>(b), c);
-    if (outcome == Outcome::kIncomplete) {
-      iconv_close(cd);
-      error = "charset '" + name + "' is not a single-byte charset";
-      return std::nullopt;
-    }
-    if (outcome == Outcome::kMapped) anyMapped = true;
-    if (outcome == Outcome::kMapped && dos && (b < 32 || b == 127) && isControl(c)) {
+    const bool mapped = bytes[b] != kByteUndefined;
+    char32_t c = mapped ? static_cast<char32_t>(bytes[b]) : 0;
+    if (mapped) anyMapped = true;
+    if (mapped && dos && (b < 32 || b == 127) && isControl(c)) {
       c = b == 127 ? kDosGlyph127 : kDosLowGlyphs[b];
     }
-    if (outcome != Outcome::kMapped || isControl(c) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    if (!mapped || isControl(c) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
       c = kReplacement;
       charset.replaced[b] = true;
     }
     charset.map[b] = c;
   }
-  iconv_close(cd);
   if (!anyMapped) {
     error = "charset '" + name + "' maps no single byte";
     return std::nullopt;

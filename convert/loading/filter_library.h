@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The filter, loaded as any host loads it: the shared library by path, VwGetRtns found by name,
-// the routine table filled, the information ids checked before anything is read.
+// The filter as any host takes it: VwGetRtns fills the routine table and the information ids are
+// checked before anything is read. The shared build loads the library by path and finds
+// VwGetRtns by name (filter_library_shared.cpp); a build with the filter linked in
+// (SAMNA_STATIC_FILTER, the web's) takes VwGetRtns directly (filter_library_static.cpp). What
+// follows the table is the same code for both.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,8 @@ class FilterLibrary {
 
   // Loads the filter: `path` when given, else $SAMNA_FILTER, else beside the converter library
   // (as installed) and then in the build tree; never from the current folder. On failure the
-  // result is null and `failure` and `error` say why.
+  // result is null and `failure` and `error` say why. With the filter linked in, there is no
+  // library to load: a path is refused and the filter's own table is taken.
   static std::unique_ptr<FilterLibrary> load(const char *path, Failure &failure, std::string &error);
 
   // The routine table entries, cast to their real types.
@@ -44,12 +48,16 @@ class FilterLibrary {
   const std::string &buildTime() const { return buildTime_; }
 
  private:
+  using GetRoutines = void (*)(VwRoutine *, uint16_t);
+  using CharTell = uint32_t (*)(CharFile *);
+
   FilterLibrary() = default;
-  bool fit(std::string &error);
+  // Fills the routine table through `getRtns` and checks the filter's ids and sizes.
+  bool fit(GetRoutines getRtns, CharTell charTell, std::string &error);
 
   void *handle_ = nullptr;
   VwRoutine table_[19] = {};
-  uint32_t (*charTell_)(CharFile *) = nullptr;
+  CharTell charTell_ = nullptr;
   std::string path_, sha256_, buildDate_, buildTime_;
   uint16_t filterId_ = 0;
 };

@@ -3,7 +3,8 @@
 // time stamp and no extra field, so that the same parts and stamp give the same bytes. libzip
 // reads each entry from its pieces where they lie (memory, or a temporary file) and writes the
 // archive into a temporary file, which then goes to the sink: no part and no archive is held in
-// memory whole.
+// memory whole. A build without libzip (SAMNA_STORED_ZIP, the web's) stores every entry through
+// the core's own writer instead (zip_package_stored.cpp, zip_stored.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// SHA-256 through libcrypto, for the report's hashes of inputs and outputs.
+// SHA-256 for the report's hashes of inputs and outputs: through libcrypto (sha256.cpp) or, in a
+// build without it (SAMNA_PORTABLE_SHA256, the web's), the portable digest (sha256_portable.cpp).
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ class Sha256 {
   std::string hex();
 
  private:
-  void *context_;  // EVP_MD_CTX
+  void *context_;  // EVP_MD_CTX, or Sha256Digest
   bool done_ = false;
   std::string digest_;
 };
