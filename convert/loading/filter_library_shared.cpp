@@ -46,7 +46,7 @@ bool inBuildTree(const std::string &folder) {
 std::vector<std::string> searchPath() {
   std::vector<std::string> candidates;
   if (const char *env = std::getenv("SAMNA_FILTER"); env != nullptr && *env != '\0') {
-    candidates.push_back(env);
+    candidates.emplace_back(env);
     return candidates;
   }
   const std::string folder = ownFolder();
@@ -55,7 +55,7 @@ std::vector<std::string> searchPath() {
     candidates.push_back(folder + "/../lib/" + kSoname);
   }
 #ifdef SAMNA_BUILD_FILTER
-  if (inBuildTree(folder)) candidates.push_back(SAMNA_BUILD_FILTER);
+  if (inBuildTree(folder)) candidates.emplace_back(SAMNA_BUILD_FILTER);
 #endif
   return candidates;
 }
@@ -88,7 +88,7 @@ FilterLibrary::~FilterLibrary() {
 
 std::unique_ptr<FilterLibrary> FilterLibrary::load(const char *path, Failure &failure, std::string &error) {
   std::vector<std::string> candidates;
-  if (path != nullptr && *path != '\0') candidates.push_back(path);
+  if (path != nullptr && *path != '\0') candidates.emplace_back(path);
   else candidates = searchPath();
 
   std::string tried;
@@ -115,7 +115,7 @@ std::unique_ptr<FilterLibrary> FilterLibrary::load(const char *path, Failure &fa
     const auto charTell = reinterpret_cast<CharTell>(dlsym(handle, "VwCharTell"));
     if (!library->fit(getRtns, charTell, error)) {
       failure = Failure::kMisfit;
-      error = "filter library " + candidate + " does not fit: " + error;
+      error = std::string("filter library ").append(candidate).append(" does not fit: ").append(error);
       return nullptr;
     }
     failure = Failure::kNone;
