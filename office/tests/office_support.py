@@ -146,7 +146,9 @@ class Office:
 
     def run(self, program, *args):
         """Runs an office program; its exit status is checked, its output given as text."""
-        done = subprocess.run([*self.user, program, *args], capture_output=True, env=self.env,
+        # From the office's own folder: the caller's may be one the office's user cannot enter.
+        os.makedirs(self.work, exist_ok=True)
+        done = subprocess.run([*self.user, program, *args], capture_output=True, env=self.env, cwd=self.work,
                               timeout=OFFICE_TIMEOUT_SECONDS)
         output = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
         if done.returncode != 0:

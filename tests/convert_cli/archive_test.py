@@ -14,6 +14,7 @@ permissions run the tool as an unprivileged user (setpriv). Device targets are m
 test's own folder, never a system device.
 """
 
+import atexit
 import hashlib
 import json
 import os
@@ -47,10 +48,36 @@ def sha256(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+_NOBODY_TOOL = {}
+
+
+def tool_for_nobody():
+    """The tool and its two libraries copied where the unprivileged user can run them: the build
+    tree may lie in a folder only root enters (a checkout in /root). The tool finds the core
+    through LD_LIBRARY_PATH, the core the filter beside itself. Made once, removed at exit."""
+    if not _NOBODY_TOOL:
+        folder = tempfile.mkdtemp(prefix="samna-nobody-tool-")
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        linked = subprocess.run(["ldd", shutil.which(TOOL) or TOOL], capture_output=True, text=True, check=True)
+        core = re.search(r"libsamna-convert\.so\.0 => (\S+)", linked.stdout).group(1)
+        version = subprocess.run([TOOL, "--version"], capture_output=True, text=True, check=True).stdout
+        filter_library = re.search(r"^filter (\S+)", version, re.M).group(1)
+        shutil.copy(shutil.which(TOOL) or TOOL, os.path.join(folder, "samna"))
+        shutil.copy(core, os.path.join(folder, "libsamna-convert.so.0"))
+        shutil.copy(filter_library, os.path.join(folder, "libsamna.so.0"))
+        for name in os.listdir(folder):
+            os.chmod(os.path.join(folder, name), 0o755)
+        _NOBODY_TOOL.update(tool=os.path.join(folder, "samna"), env={"LD_LIBRARY_PATH": folder})
+    return _NOBODY_TOOL["tool"], _NOBODY_TOOL["env"]
+
+
 def as_nobody(*args, env=None, cwd=None):
+    tool, tool_env = tool_for_nobody()
     full_env = dict(os.environ)
+    full_env.update(tool_env)
     full_env.update(env or {})
-    return subprocess.run([*NOBODY, TOOL, *args], env=full_env, cwd=cwd, stdout=subprocess.PIPE,
+    return subprocess.run([*NOBODY, tool, *args], env=full_env, cwd=cwd, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=60)
 
 
