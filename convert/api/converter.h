@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "loading/block_shelf.h"
 #include "loading/cancellation.h"
 #include "loading/charset.h"
 #include "loading/filter_library.h"
@@ -28,21 +27,12 @@ struct samna_converter {
   samna::convert::PrivateFolder officeProfile{"samna-office"};
   samna::convert::Cancellation cancel;
 
-  // The block shelf the structural walk fills for the filter's read, made at the first
-  // conversion and kept, so that converting file after file maps no memory per file. It belongs
-  // to the converter, which reads one document at a time: a conversion nested in another's
-  // callback uses a converter, and so a shelf, of its own.
-  samna::convert::BlockShelf &shelf();
-
   // One call at a time (see ConverterUse).
   std::mutex useMutex;
   std::condition_variable idle;
   bool busy = false;
   std::thread::id user;
   bool freeWhenDone = false;
-
- private:
-  std::unique_ptr<samna::convert::BlockShelf> shelf_;
 };
 
 namespace samna::convert {
