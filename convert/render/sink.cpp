@@ -14,13 +14,15 @@ Sink::~Sink() { delete hash_; }
 
 void Sink::putSlow(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used_ == kCapacity) flush();
+    if (used_ == kCapacity) makeRoom();
     const size_t n = std::min(bytes.size(), kCapacity - used_);
     bytes.copy(buffer_ + used_, n);
     used_ += n;
     bytes.remove_prefix(n);
   }
 }
+
+void Sink::putAtEnd(const char *bytes, size_t size) { putSlow(std::string_view(bytes, size)); }
 
 void Sink::putUtf8Slow(char32_t c) {
   // What is no Unicode scalar value cannot be written as UTF-8.
@@ -33,6 +35,14 @@ void Sink::putNumber(int64_t n) {
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, n);
   put(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+}
+
+void Sink::makeRoom() {
+  const size_t kept = std::min(keep_, used_);
+  char last = kept != 0 ? buffer_[used_ - 1] : '\0';
+  used_ -= kept;
+  flush();
+  if (kept != 0) buffer_[used_++] = last;
 }
 
 bool Sink::flush() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ class Sink {
     }
   }
   void put(char c) {
-    if (used_ == kCapacity) flush();
+    if (used_ == kCapacity) makeRoom();
     buffer_[used_++] = c;
   }
   // A Unicode scalar value as UTF-8.
@@ -41,6 +42,15 @@ class Sink {
       putUtf8Slow(c);
     }
   }
+  // A character's UTF-8 bytes, `size` of at most 4 at `bytes`, which holds 4.
+  void putUtf8Bytes(const char (&bytes)[4], size_t size) {
+    if (kCapacity - used_ >= sizeof bytes) {
+      std::memcpy(buffer_ + used_, bytes, sizeof bytes);
+      used_ += size;
+    } else {
+      putAtEnd(bytes, size);
+    }
+  }
   void putNumber(int64_t n);
 
   // For a renderer that writes many small pieces: the buffer's free bytes, written at next()
@@ -48,6 +58,14 @@ class Sink {
   size_t room() const { return kCapacity - used_; }
   char *next() { return buffer_ + used_; }
   void wrote(size_t n) { used_ += n; }
+
+  // From here on, the last byte put stays in the buffer when the rest is handed on to make room,
+  // so that unput() can take it back.
+  void keepLastByte() { keep_ = 1; }
+  // Takes back the last byte put, while keepLastByte() keeps it in the buffer.
+  void unput() {
+    if (used_ > 0) --used_;
+  }
 
   // Hands everything buffered to the callback; false once any write has failed.
   bool flush();
@@ -59,12 +77,16 @@ class Sink {
  private:
   static constexpr size_t kCapacity = 1u << 16;
   void putSlow(std::string_view bytes);
+  // Hands the buffer on, but for the byte keepLastByte() keeps.
+  void makeRoom();
+  [[gnu::noinline]] void putAtEnd(const char *bytes, size_t size);
   void putUtf8Slow(char32_t c);
 
   samna_write_fn write_;
   void *user_;
   char buffer_[kCapacity];
   size_t used_ = 0;
+  size_t keep_ = 0;  // bytes kept back when making room
   uint64_t total_ = 0;
   bool failed_ = false;
   Sha256 *hash_;
