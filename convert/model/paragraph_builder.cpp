@@ -16,6 +16,7 @@ void fillCharsetChars(const Charset &charset, std::array<CharsetChar, 256> &char
   for (size_t b = 0; b < chars.size(); ++b) {
     CharsetChar &out = chars[b];
     const char32_t c = charset.map[b];
+    out.code = c;
     // What is no Unicode scalar value cannot be written as UTF-8.
     const char32_t scalar = (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c;
     out.size = static_cast<uint8_t>(encodeUtf8(out.utf8, scalar) - out.utf8);
@@ -30,10 +31,11 @@ ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, D
                                    CharacterStream *stream)
     : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)), stream_(stream) {
   if (stream_ != nullptr) streamRoutine_ = stream_->characterRoutine();
-  if (streamRoutine_ != nullptr) fillCharsetChars(charset_, charsetChars_);
+  fillCharsetChars(charset_, charsetChars_);
 }
 
 inline void ParagraphBuilder::store(char32_t c, Special special) {
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (special == Special::kNone && !runs.empty() && runs.back().special == Special::kNone &&
       runs.back().attrs == attrs_) {
@@ -44,10 +46,12 @@ inline void ParagraphBuilder::store(char32_t c, Special special) {
     runs.push_back({special, attrs_, at, at + 1});
   }
   paragraph_.text.push_back(c);
+  runOpen_ = special == Special::kNone;
 }
 
 void ParagraphBuilder::gap() {
   if (stream_ != nullptr) return stream_->gap();
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (runs.size() >= kParagraphRunCap) cut();
   const auto at = static_cast<uint32_t>(paragraph_.text.size());
@@ -92,6 +96,16 @@ int32_t ParagraphBuilder::takeAside(int32_t ch) {
   return 0;
 }
 
+int32_t ParagraphBuilder::paragraphCharacter(int32_t ch, VwUser user1, VwUser) {
+  auto &self = static_cast<ParagraphBuilder &>(*reinterpret_cast<FilterCalls *>(user1));
+  const CharsetChar &c = self.charsetChars_[static_cast<uint8_t>(ch)];
+  if (c.replaced || !self.runOpen_ || self.length_ + 1 >= kParagraphCap) [[unlikely]] return self.takeAside(ch);
+  self.paragraph_.text.push_back(c.code);
+  self.endsWithPlainSpace_ = c.space;
+  ++self.length_;
+  return 0;
+}
+
 namespace {
 
 int32_t takeCharacter(int32_t ch, VwUser user1, VwUser) {
@@ -102,7 +116,8 @@ int32_t takeCharacter(int32_t ch, VwUser user1, VwUser) {
 }  // namespace
 
 SoCharRtn ParagraphBuilder::characterRoutine() const {
-  return streamRoutine_ != nullptr ? streamRoutine_ : &takeCharacter;
+  if (streamRoutine_ != nullptr) return streamRoutine_;
+  return stream_ != nullptr ? &takeCharacter : &paragraphCharacter;
 }
 
 void ParagraphBuilder::special(int32_t a, int32_t b) {
@@ -118,7 +133,9 @@ void ParagraphBuilder::special(int32_t a, int32_t b) {
 
 void ParagraphBuilder::attribute(int32_t code, int32_t state) {
   const Attrs bit = attributeBit(code);
-  attrs_ = state != 0 ? static_cast<Attrs>(attrs_ | bit) : static_cast<Attrs>(attrs_ & ~bit);
+  const auto attrs = state != 0 ? static_cast<Attrs>(attrs_ | bit) : static_cast<Attrs>(attrs_ & ~bit);
+  if (attrs != attrs_) closeRun();
+  attrs_ = attrs;
 }
 
 void ParagraphBuilder::indents(int32_t left, int32_t, int32_t first) {
@@ -178,6 +195,7 @@ void ParagraphBuilder::finished(int32_t readResult) {
 // A stream has had the space already, and is told to take it back.
 void ParagraphBuilder::dropJoiningSpace() {
   if (length_ == 0 || !endsWithPlainSpace_) return;
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (stream_ == nullptr && (runs.empty() || runs.back().special != Special::kNone)) return;
   --length_;
@@ -189,6 +207,7 @@ void ParagraphBuilder::dropJoiningSpace() {
 }
 
 void ParagraphBuilder::finish(End end) {
+  closeRun();
   paragraph_.layout = layout_;
   paragraph_.end = end;
   paragraph_.index = paragraphs_;

@@ -17,7 +17,8 @@ namespace samna::convert {
 
 // A byte of the document as the charset reads it, with its UTF-8 bytes: what a stream that
 // writes characters as they come needs of the common one.
-struct alignas(8) CharsetChar {
+struct alignas(16) CharsetChar {
+  char32_t code = 0;
   char utf8[4] = {};
   uint8_t size = 0;       // bytes of utf8
   bool space = false;     // a plain space, U+0020
@@ -100,9 +101,7 @@ class ParagraphBuilder : public FilterCalls {
     if (length_ + 1 >= kParagraphCap) return append(c, Special::kNone);
     if (stream_ != nullptr) {
       stream_->put(c, Special::kNone);
-    } else if (!paragraph_.runs.empty() && paragraph_.runs.back().special == Special::kNone &&
-               paragraph_.runs.back().attrs == attrs_) {
-      ++paragraph_.runs.back().end;  // runs cover the text: the last ends where the text does
+    } else if (runOpen_) {
       paragraph_.text.push_back(c);
     } else {
       return append(c, Special::kNone);
@@ -112,10 +111,18 @@ class ParagraphBuilder : public FilterCalls {
   }
 
  private:
+  // The filter's character routine without a stream: a character the charset maps to one of its
+  // own goes on the open text run below the cap; every other one through take().
+  static int32_t paragraphCharacter(int32_t ch, VwUser user1, VwUser);
   [[gnu::noinline]] int32_t takeAside(int32_t ch);
   void replaced();
   void append(char32_t c, Special special);
   void store(char32_t c, Special special);
+  // The open run ends where the text does.
+  void closeRun() {
+    if (runOpen_) paragraph_.runs.back().end = static_cast<uint32_t>(paragraph_.text.size());
+    runOpen_ = false;
+  }
   [[gnu::noinline]] void cut();  // the paragraph reached the cap
   void finish(End end);
   void dropJoiningSpace();
@@ -127,8 +134,11 @@ class ParagraphBuilder : public FilterCalls {
   Deliver deliver_;
   CharacterStream *stream_;
   SoCharRtn streamRoutine_ = nullptr;  // the stream's own, when it has one
-  std::array<CharsetChar, 256> charsetChars_;  // filled for a stream with a routine of its own
+  std::array<CharsetChar, 256> charsetChars_;
   Paragraph paragraph_;
+  // The last run is text with the attributes in force, and goes on with the next character: its
+  // end is set when it closes (closeRun), before anything else meets the runs.
+  bool runOpen_ = false;
   uint32_t length_ = 0;            // characters in the paragraph being built
   bool endsWithPlainSpace_ = false;
   Layout layout_;
