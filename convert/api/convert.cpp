@@ -58,7 +58,7 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
   Sink sink(write, user);
   std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions(options));
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
-  if (office != nullptr) office->useProfile(converter->officeProfile);
+  if (office != nullptr) office->useOffice(converter->pdfOffice);
   const std::string &name = session.input().name;
   DocumentMeta meta{options.title != nullptr ? options.title : baseName(name), converter->charset->name,
                     &converter->cancel};

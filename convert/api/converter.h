@@ -14,6 +14,7 @@
 #include "loading/charset.h"
 #include "loading/filter_library.h"
 #include "loading/private_folder.h"
+#include "render/pdf_office.h"
 #include "samna/convert.h"
 
 struct samna_converter {
@@ -25,6 +26,8 @@ struct samna_converter {
   // LibreOffice's user profile for the formats it makes: made at the first such document, kept
   // for the next ones, removed with the converter.
   samna::convert::PrivateFolder officeProfile{"samna-office"};
+  // LibreOffice kept running for PDF from the first on, with that profile; it ends first.
+  samna::convert::PdfOffice pdfOffice{officeProfile};
   samna::convert::Cancellation cancel;
 
   // One call at a time (see ConverterUse).
