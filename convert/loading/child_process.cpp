@@ -210,7 +210,7 @@ std::unique_ptr<RunningProgram> RunningProgram::start(const std::vector<std::str
 }
 
 RunningProgram::~RunningProgram() {
-  if (getpid() == owner_) kill();
+  if (ours()) kill();
   if (channel_ >= 0) close(channel_);
 }
 
@@ -250,6 +250,12 @@ RunningProgram::Wait RunningProgram::receive(std::string &line, Clock::time_poin
     if (n <= 0) return Wait::kEnded;
     buffered_.append(chunk, static_cast<size_t>(n));
   }
+}
+
+bool RunningProgram::quiet() {
+  if (!buffered_.empty()) return false;
+  pollfd ready{channel_, POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
 }
 
 void RunningProgram::reapNow(bool block) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -55,6 +56,9 @@ class RunningProgram {
 
   // Sends `line` and a newline; false when the program is gone.
   bool send(std::string_view line);
+  // Whether the program has closed its end, as far as can be told without waiting: true unless
+  // its output has ended (or it has written more than it was asked for).
+  bool quiet();
 
   enum class Wait { kLine, kEnded, kTimedOut, kCancelled };
   // The next line it writes, without its newline, waited for until `deadline` or a
@@ -65,6 +69,8 @@ class RunningProgram {
   void finish(std::chrono::milliseconds grace);
   // Kills its group at once.
   void kill();
+  // Whether this process started it (and not one forked from that one since).
+  bool ours() const { return getpid() == owner_; }
   // How it ended, once finish() or kill() has ended it; kNotStarted before.
   ProgramOutcome outcome() const;
 

@@ -12,7 +12,8 @@
 //   {"ok": true}                             the PDF is written, or
 //   {"error": "...", "status": N}            none was: LibreOffice's word for why, and how it
 //                                            ended if it did (it is then stopped)
-// The end of its input ends LibreOffice and the program. LibreOffice exports as --convert-to
+// It ends after a failure, and when a document cannot be closed after its PDF was told of; the end
+// of its input ends LibreOffice and the program. LibreOffice exports as --convert-to
 // with writer_pdf_Export and SelectPdfVersion 2 does: the same PDF/A-2b.
 #pragma once
 
@@ -77,7 +78,6 @@ for line in sys.stdin:
         if document is None:
             raise RuntimeError("source file could not be loaded")
         document.storeToURL(uno.systemPathToFileUrl(request["pdf"]), store)
-        document.close(True)
         say(ok=True)
     except Exception as e:
         try:
@@ -85,6 +85,12 @@ for line in sys.stdin:
         except subprocess.TimeoutExpired:
             pass
         say(error=getattr(e, "Message", "") or str(e) or type(e).__name__, status=office.returncode)
+        sys.exit(0)
+    # Closed once the PDF is told of: a long document takes a while to take down. A LibreOffice
+    # that cannot close it is not trusted with the next: the program ends.
+    try:
+        document.close(True)
+    except Exception:
         sys.exit(0)
 
 try:

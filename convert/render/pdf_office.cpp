@@ -63,7 +63,7 @@ Json parsed(const std::string &line) { return Json::parse(line, nullptr, false);
 }  // namespace
 
 PdfOffice::~PdfOffice() {
-  if (office_ != nullptr) office_->finish(kEndingGrace);
+  if (office_ != nullptr && office_->ours()) office_->finish(kEndingGrace);
 }
 
 void PdfOffice::stop() {
@@ -126,6 +126,10 @@ PdfOffice::Export PdfOffice::exportPdf(const std::string &odtPath, const std::st
                                        std::string &error) {
   if (unavailable_) return Export::kUnavailable;
   const Clock::time_point deadline = Clock::now() + limits.time;
+  // A process forked from the one that started it leaves it alone and starts one of its own.
+  if (office_ != nullptr && !office_->ours()) office_.reset();
+  // One that ended after the last document (it could not close it) is started again first.
+  if (office_ != nullptr && !office_->quiet()) stop();
   if (office_ == nullptr) {
     switch (start(deadline, limits, error)) {
       case Start::kReady:
