@@ -1,20 +1,41 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "loading/file_image.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "loading/layered_file.h"
 
 namespace samna::convert {
 
+namespace {
+
+// An image this large lies in pages of 2 MiB where the system gives them on request: a few
+// faults instead of one per 4 KiB as the file is read in.
+constexpr uint64_t kLargePage = uint64_t{2} << 20;
+
+uint8_t *allocate(uint64_t size) {
+  if (size == 0) return nullptr;
+  if (size < kLargePage) return static_cast<uint8_t *>(std::malloc(size));
+  void *bytes = nullptr;
+  if (posix_memalign(&bytes, kLargePage, size) != 0) return nullptr;
+  // The whole large pages it begins with; the rest lies in small ones.
+  ::madvise(bytes, size / kLargePage * kLargePage, MADV_HUGEPAGE);
+  return static_cast<uint8_t *>(bytes);
+}
+
+}  // namespace
+
+void FileImage::Release::operator()(uint8_t *bytes) const { std::free(bytes); }
+
 bool FileImage::load(int fd, uint64_t size) {
   const uint64_t wanted = std::min(size, kMostBytes);
-  data_.reset(wanted > 0 ? new (std::nothrow) uint8_t[wanted] : nullptr);
+  data_.reset(allocate(wanted));
   size_ = 0;
   whole_ = size <= kMostBytes;
   if (wanted > 0 && data_ == nullptr) {

@@ -33,7 +33,10 @@ class FileImage {
   bool whole() const { return whole_; }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  struct Release {
+    void operator()(uint8_t *bytes) const;
+  };
+  std::unique_ptr<uint8_t, Release> data_;
   uint64_t size_ = 0;
   bool whole_ = false;
 };
