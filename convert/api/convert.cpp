@@ -56,6 +56,7 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
   samna_result &result = *session.result();
 
   Sink sink(write, user);
+  sink.hashBeside(converter->hashing);
   std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions(options));
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
   if (office != nullptr) office->useOffice(converter->pdfOffice);

@@ -14,6 +14,7 @@
 #include "loading/charset.h"
 #include "loading/filter_library.h"
 #include "loading/private_folder.h"
+#include "loading/side_thread.h"
 #include "render/pdf_office.h"
 #include "samna/convert.h"
 
@@ -29,6 +30,9 @@ struct samna_converter {
   // LibreOffice kept running for PDF from the first on, with that profile; it ends first.
   samna::convert::PdfOffice pdfOffice{officeProfile};
   samna::convert::Cancellation cancel;
+  // Threads beside the calls: the structural walk's, and the output hash's.
+  samna::convert::SideThread walking;
+  samna::convert::SideThread hashing;
 
   // One call at a time (see ConverterUse).
   std::mutex useMutex;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "api/session.h"
 
-#include <exception>
 #include <new>
 #include <optional>
 
@@ -10,11 +9,9 @@
 namespace samna::convert {
 namespace {
 
-#ifdef SAMNA_SINGLE_THREADED
-constexpr bool kWalkBeside = false;
-#else
-constexpr bool kWalkBeside = true;
-#endif
+// A file this large is walked beside the read: below it, handing the walk over costs more than
+// it saves.
+constexpr uint64_t kWalkBesideBytes = 1u << 16;
 
 // The walk's confidence and findings first, as if it had run before the read; the read's own
 // warnings after them under the same cap, and what either dropped stays counted.
@@ -58,42 +55,34 @@ bool hasLimitWarning(const Warnings &warnings) {
 
 }  // namespace
 
-// A file this large is walked on a thread beside the read: below it, starting the thread costs
-// more than the walk saves.
-constexpr uint64_t kWalkBesideBytes = 1u << 16;
-
-// A build without threads (SAMNA_SINGLE_THREADED, the web's) walks the file in finish(), on the
-// calling thread, before the read's warnings are put after its own.
+// Without a side thread (SAMNA_SINGLE_THREADED, the web's build, takes none), the file is walked
+// in finish(), on the calling thread, before the read's warnings are put after its own.
 Assessment::Assessment(InputFile &file, salvage::RepairedView *view, BlockFile *read, uint64_t size,
-                       const FileImage &image, const info::StreamLimit &limit, Sha256 *hash)
-    : read_(read), size_(size), image_(image), view_(view), limit_(limit) {
-  if (!kWalkBeside || size_ < kWalkBesideBytes) return;
+                       const FileImage &image, const info::StreamLimit &limit, Sha256 *hash, SideThread &side)
+    : read_(read), size_(size), image_(image), view_(view), limit_(limit), side_(side) {
+  if (size_ < kWalkBesideBytes) return;
   // A reader of its own for what lies beyond the image, and for a position of its own in the view.
   if (view != nullptr || !image.whole()) {
     own_ = file.another();
     if (own_ == nullptr) return;
   }
-  try {
-    BlockFile *walked = own_;
-    std::span<const uint8_t> bytes = image.bytes();
-    if (view != nullptr) {
-      ownImage_ = std::make_unique<ImageFile>(own_, image);
-      walked = view->fileOver(ownImage_->file());
-      bytes = {};
-    }
-    hash_ = hash;
-    walker_ = std::thread([this, walked, bytes] {
-      walk(walked, bytes);
-      if (hash_ != nullptr) hash_->update(image_.bytes().data(), image_.bytes().size());
-    });
-  } catch (const std::exception &) {
+  walked_ = own_;
+  walkedImage_ = image.bytes();
+  if (view != nullptr) {
+    ownImage_ = std::make_unique<ImageFile>(own_, image);
+    walked_ = view->fileOver(ownImage_->file());
+    walkedImage_ = {};
+  }
+  hash_ = hash;
+  job_ = side_.post({&Assessment::walkBeside, this});
+  if (job_ == 0) {
     hash_ = nullptr;
     closeOwn();
   }
 }
 
 Assessment::~Assessment() {
-  if (walker_.joinable()) walker_.join();
+  side_.waitFor(job_);
   closeOwn();
 }
 
@@ -106,11 +95,17 @@ void Assessment::walk(BlockFile *file, std::span<const uint8_t> image) {
   report_ = inspect(file, size_, limit_, image);
 }
 
+void Assessment::walkBeside(void *assessment) {
+  auto &self = *static_cast<Assessment *>(assessment);
+  self.walk(self.walked_, self.walkedImage_);
+  if (self.hash_ != nullptr) self.hash_->update(self.image_.bytes().data(), self.image_.bytes().size());
+}
+
 const InfoReport &Assessment::finish() {
   if (finished_) return report_;
   finished_ = true;
-  if (walker_.joinable()) {
-    walker_.join();
+  if (job_ != 0) {
+    side_.waitFor(job_);
   } else {
     rewind(read_);
     walk(read_, view_ != nullptr ? std::span<const uint8_t>() : image_.bytes());
@@ -156,7 +151,7 @@ bool Session::start() {
   file_.rewind();
   // The rest of a file the image does not hold whole is hashed on this thread, after the image.
   assessment_ = std::make_unique<Assessment>(file_, view_.get(), read, size, image_, limit_,
-                                             image_.whole() ? hash_.get() : nullptr);
+                                             image_.whole() ? hash_.get() : nullptr, converter_->walking);
   if (!assessment_->hashes() && !hashInput(file_, image_, *hash_)) return failUnreadable();
   result_->bytesIn = file_.size;
   guard_ = std::make_unique<ReadGuard>(read, &converter_->cancel, limit_.bytes);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <memory>
-#include <thread>
+#include <span>
 
 #include "api/converter.h"
 #include "api/result.h"
@@ -15,31 +15,33 @@
 #include "loading/file_image.h"
 #include "loading/input_file.h"
 #include "loading/read_guard.h"
+#include "loading/side_thread.h"
 #include "report/sha256.h"
 #include "salvage/salvage.h"
 
 namespace samna::convert {
 
 // The structural walk, over the file's image and a reader of its own, while the filter reads the
-// file (or its repaired view, when salvage made one); finish() ends it. A large file is walked
-// on a thread beside the filter's read; a small one, and every one where no thread can be had,
-// in finish() on the calling thread, where the walk costs less than starting a thread. Given a
-// `hash`, the walk's thread puts the image into it after the walk, when there is one.
+// file (or its repaired view, when salvage made one); finish() ends it. A file of some size is
+// walked on the converter's side thread beside the read; a small one, and every one where no
+// thread can be had, in finish() on the calling thread, where the walk costs less than handing
+// it over. Given a `hash`, the side thread puts the image into it after the walk.
 class Assessment {
  public:
   Assessment(InputFile &file, salvage::RepairedView *view, BlockFile *read, uint64_t size,
-             const FileImage &image, const info::StreamLimit &limit, Sha256 *hash);
+             const FileImage &image, const info::StreamLimit &limit, Sha256 *hash, SideThread &side);
   ~Assessment();
   Assessment(const Assessment &) = delete;
   Assessment &operator=(const Assessment &) = delete;
 
-  // Whether the walk's thread hashes the image: else the caller does.
+  // Whether the side thread hashes the image: else the caller does.
   bool hashes() const { return hash_ != nullptr; }
   // Ends the walk; its report is then complete.
   const InfoReport &finish();
 
  private:
   void walk(BlockFile *file, std::span<const uint8_t> image);
+  static void walkBeside(void *assessment);
   void closeOwn();
 
   BlockFile *read_;  // what the filter reads: the file's image, or the view over it
@@ -50,8 +52,11 @@ class Assessment {
   BlockFile *own_ = nullptr;  // a reader of the file's own for the walk, closed by the assessment
   std::unique_ptr<ImageFile> ownImage_;  // the image over own_, under a view
   InfoReport report_;
-  Sha256 *hash_ = nullptr;  // the image's hash, put in by the walk's thread after the walk
-  std::thread walker_;
+  Sha256 *hash_ = nullptr;  // the image's hash, put in by the side thread after the walk
+  BlockFile *walked_ = nullptr;  // what the side thread walks, beside the image's bytes
+  std::span<const uint8_t> walkedImage_;
+  SideThread &side_;
+  uint64_t job_ = 0;  // the walk's on side_; 0: none
   bool finished_ = false;
 };
 
