@@ -99,8 +99,11 @@ int32_t ParagraphBuilder::takeAside(int32_t ch) {
 int32_t ParagraphBuilder::paragraphCharacter(int32_t ch, VwUser user1, VwUser) {
   auto &self = static_cast<ParagraphBuilder &>(*reinterpret_cast<FilterCalls *>(user1));
   const CharsetChar &c = self.charsetChars_[static_cast<uint8_t>(ch)];
-  if (c.replaced || !self.runOpen_ || self.length_ + 1 >= kParagraphCap) [[unlikely]] return self.takeAside(ch);
-  self.paragraph_.text.push_back(c.code);
+  if (c.replaced || !self.runOpen_ || self.length_ + 1 >= kParagraphCap || self.pendingCount_ == kPending)
+      [[unlikely]] {
+    return self.takeAside(ch);
+  }
+  self.pending_[self.pendingCount_++] = c.code;
   self.endsWithPlainSpace_ = c.space;
   ++self.length_;
   return 0;

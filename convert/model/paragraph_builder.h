@@ -102,7 +102,8 @@ class ParagraphBuilder : public FilterCalls {
     if (stream_ != nullptr) {
       stream_->put(c, Special::kNone);
     } else if (runOpen_) {
-      paragraph_.text.push_back(c);
+      if (pendingCount_ == kPending) flushPending();
+      pending_[pendingCount_++] = c;
     } else {
       return append(c, Special::kNone);
     }
@@ -118,10 +119,16 @@ class ParagraphBuilder : public FilterCalls {
   void replaced();
   void append(char32_t c, Special special);
   void store(char32_t c, Special special);
-  // The open run ends where the text does.
+  // The open run ends where the text does, its last characters put into the text.
   void closeRun() {
+    flushPending();
     if (runOpen_) paragraph_.runs.back().end = static_cast<uint32_t>(paragraph_.text.size());
     runOpen_ = false;
+  }
+  void flushPending() {
+    if (pendingCount_ == 0) return;
+    paragraph_.text.append(pending_.data(), pendingCount_);
+    pendingCount_ = 0;
   }
   [[gnu::noinline]] void cut();  // the paragraph reached the cap
   void finish(End end);
@@ -137,8 +144,12 @@ class ParagraphBuilder : public FilterCalls {
   std::array<CharsetChar, 256> charsetChars_;
   Paragraph paragraph_;
   // The last run is text with the attributes in force, and goes on with the next character: its
-  // end is set when it closes (closeRun), before anything else meets the runs.
+  // end is set when it closes (closeRun), before anything else meets the runs or the text. Its
+  // newest characters wait in pending_ to be appended to the text a row at a time.
   bool runOpen_ = false;
+  static constexpr uint32_t kPending = 64;
+  std::array<char32_t, kPending> pending_;
+  uint32_t pendingCount_ = 0;
   uint32_t length_ = 0;            // characters in the paragraph being built
   bool endsWithPlainSpace_ = false;
   Layout layout_;
