@@ -56,9 +56,10 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
   samna_result &result = *session.result();
 
   Sink sink(write, user);
+  sink.hashBeside(converter->hashing);
   std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions(options));
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
-  if (office != nullptr) office->useProfile(converter->officeProfile);
+  if (office != nullptr) office->useOffice(converter->pdfOffice);
   const std::string &name = session.input().name;
   DocumentMeta meta{options.title != nullptr ? options.title : baseName(name), converter->charset->name,
                     &converter->cancel};

@@ -7,11 +7,6 @@
 
 #include "api/result.h"
 
-samna::convert::BlockShelf &samna_converter::shelf() {
-  if (shelf_ == nullptr) shelf_ = std::make_unique<samna::convert::BlockShelf>();
-  return *shelf_;
-}
-
 namespace samna::convert {
 
 samna_result *failedResult(int status, std::string message) {

@@ -10,11 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "loading/block_shelf.h"
 #include "loading/cancellation.h"
 #include "loading/charset.h"
 #include "loading/filter_library.h"
 #include "loading/private_folder.h"
+#include "loading/side_thread.h"
+#include "render/pdf_office.h"
 #include "samna/convert.h"
 
 struct samna_converter {
@@ -26,13 +27,12 @@ struct samna_converter {
   // LibreOffice's user profile for the formats it makes: made at the first such document, kept
   // for the next ones, removed with the converter.
   samna::convert::PrivateFolder officeProfile{"samna-office"};
+  // LibreOffice kept running for PDF from the first on, with that profile; it ends first.
+  samna::convert::PdfOffice pdfOffice{officeProfile};
   samna::convert::Cancellation cancel;
-
-  // The block shelf the structural walk fills for the filter's read, made at the first
-  // conversion and kept, so that converting file after file maps no memory per file. It belongs
-  // to the converter, which reads one document at a time: a conversion nested in another's
-  // callback uses a converter, and so a shelf, of its own.
-  samna::convert::BlockShelf &shelf();
+  // Threads beside the calls: the structural walk's, and the output hash's.
+  samna::convert::SideThread walking;
+  samna::convert::SideThread hashing;
 
   // One call at a time (see ConverterUse).
   std::mutex useMutex;
@@ -40,9 +40,6 @@ struct samna_converter {
   bool busy = false;
   std::thread::id user;
   bool freeWhenDone = false;
-
- private:
-  std::unique_ptr<samna::convert::BlockShelf> shelf_;
 };
 
 namespace samna::convert {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "api/session.h"
 
-#include <exception>
 #include <new>
 #include <optional>
 
@@ -10,11 +9,9 @@
 namespace samna::convert {
 namespace {
 
-#ifdef SAMNA_SINGLE_THREADED
-constexpr bool kWalkBeside = false;
-#else
-constexpr bool kWalkBeside = true;
-#endif
+// A file this large is walked beside the read: below it, handing the walk over costs more than
+// it saves.
+constexpr uint64_t kWalkBesideBytes = 1u << 16;
 
 // The walk's confidence and findings first, as if it had run before the read; the read's own
 // warnings after them under the same cap, and what either dropped stays counted.
@@ -58,31 +55,34 @@ bool hasLimitWarning(const Warnings &warnings) {
 
 }  // namespace
 
-// A build without threads (SAMNA_SINGLE_THREADED, the web's) walks the file in finish(), on the
-// calling thread, before the read's warnings are put after its own.
-Assessment::Assessment(InputFile &file, salvage::RepairedView *view, BlockShelf &shelf,
-                       const info::StreamLimit &limit)
-    : read_(view != nullptr ? view->file() : file.file),
-      size_(view != nullptr ? view->size() : file.size),
-      limit_(limit),
-      own_(kWalkBeside ? file.another() : nullptr),
-      walked_(view != nullptr && own_ != nullptr ? view->fileOver(own_) : own_) {
-  if (walked_ == nullptr) return;
-  try {
-    shelf.reset(size_);
-    shelfFile_ = std::make_unique<ShelfFile>(read_, shelf);
-    shelf_ = &shelf;
-    walker_ = std::thread([this] { report_ = inspect(walked_, size_, limit_, shelf_); });
-  } catch (const std::exception &) {
-    shelfFile_.reset();
-    shelf_ = nullptr;
+// Without a side thread (SAMNA_SINGLE_THREADED, the web's build, takes none), the file is walked
+// in finish(), on the calling thread, before the read's warnings are put after its own.
+Assessment::Assessment(InputFile &file, salvage::RepairedView *view, BlockFile *read, uint64_t size,
+                       const FileImage &image, const info::StreamLimit &limit, Sha256 *hash, SideThread &side)
+    : read_(read), size_(size), image_(image), view_(view), limit_(limit), side_(side) {
+  if (size_ < kWalkBesideBytes) return;
+  // A reader of its own for what lies beyond the image, and for a position of its own in the view.
+  if (view != nullptr || !image.whole()) {
+    own_ = file.another();
+    if (own_ == nullptr) return;
+  }
+  walked_ = own_;
+  walkedImage_ = image.bytes();
+  if (view != nullptr) {
+    ownImage_ = std::make_unique<ImageFile>(own_, image);
+    walked_ = view->fileOver(ownImage_->file());
+    walkedImage_ = {};
+  }
+  hash_ = hash;
+  job_ = side_.post({&Assessment::walkBeside, this});
+  if (job_ == 0) {
+    hash_ = nullptr;
     closeOwn();
   }
 }
 
 Assessment::~Assessment() {
-  if (shelf_ != nullptr) shelf_->readerDone();
-  if (walker_.joinable()) walker_.join();
+  side_.waitFor(job_);
   closeOwn();
 }
 
@@ -91,15 +91,24 @@ void Assessment::closeOwn() {
   own_ = nullptr;
 }
 
+void Assessment::walk(BlockFile *file, std::span<const uint8_t> image) {
+  report_ = inspect(file, size_, limit_, image);
+}
+
+void Assessment::walkBeside(void *assessment) {
+  auto &self = *static_cast<Assessment *>(assessment);
+  self.walk(self.walked_, self.walkedImage_);
+  if (self.hash_ != nullptr) self.hash_->update(self.image_.bytes().data(), self.image_.bytes().size());
+}
+
 const InfoReport &Assessment::finish() {
   if (finished_) return report_;
   finished_ = true;
-  if (walker_.joinable()) {
-    if (shelf_ != nullptr) shelf_->readerDone();
-    walker_.join();
+  if (job_ != 0) {
+    side_.waitFor(job_);
   } else {
     rewind(read_);
-    report_ = inspect(read_, size_, limit_);
+    walk(read_, view_ != nullptr ? std::span<const uint8_t>() : image_.bytes());
     rewind(read_);
   }
   closeOwn();
@@ -126,32 +135,38 @@ bool Session::start() {
     if (file_.reason != nullptr) result_->reason = file_.reason;
     return false;
   }
+  hash_ = std::make_unique<Sha256>();
+  if (!loadImage(file_, image_)) return failUnreadable();
+  imageFile_ = std::make_unique<ImageFile>(file_.file, image_);
+  BlockFile *base = imageFile_->file();
   if (options_.salvage != SAMNA_SALVAGE_OFF) {
-    view_ = salvage::RepairedView::build(file_.file, file_.size, salvageMode(options_.salvage));
+    view_ = salvage::RepairedView::build(base, file_.size, salvageMode(options_.salvage));
     // Salvaged: read through a view that repaired something; a sound file reads as it is.
     result_->salvaged = view_ != nullptr && !view_->repairs().items.empty();
   }
-  BlockFile *read = view_ != nullptr ? view_->file() : file_.file;
-  limit_ = info::streamLimit(options_.max_stream,
-                             info::measureChain(read, view_ != nullptr ? view_->size() : file_.size));
+  BlockFile *read = view_ != nullptr ? view_->file() : base;
+  const uint64_t size = view_ != nullptr ? view_->size() : file_.size;
+  limit_ = info::streamLimit(options_.max_stream, info::measureChain(read, size));
   rewind(read);
   file_.rewind();
-  // The walk starts before the hash is read, so that it stays ahead of the filter's read.
-  assessment_ = std::make_unique<Assessment>(file_, view_.get(), converter_->shelf(), limit_);
-  if (!hashInput(file_)) {
-    result_->status = file_.status;
-    result_->message = file_.error;
-    result_->reason = "unreadable";
-    return false;
-  }
+  // The rest of a file the image does not hold whole is hashed on this thread, after the image.
+  assessment_ = std::make_unique<Assessment>(file_, view_.get(), read, size, image_, limit_,
+                                             image_.whole() ? hash_.get() : nullptr, converter_->walking);
+  if (!assessment_->hashes() && !hashInput(file_, image_, *hash_)) return failUnreadable();
   result_->bytesIn = file_.size;
-  result_->sha256In = file_.sha256;
-  guard_ = std::make_unique<ReadGuard>(assessment_->source(), &converter_->cancel, limit_.bytes);
+  guard_ = std::make_unique<ReadGuard>(read, &converter_->cancel, limit_.bytes);
   return true;
 }
 
+bool Session::failUnreadable() {
+  result_->status = file_.status;
+  result_->message = file_.error;
+  result_->reason = "unreadable";
+  return false;
+}
+
 void Session::read(FilterCalls &calls) {
-  const ReadSource source{assessment_->source(), assessment_->size(), guard_.get()};
+  const ReadSource source{guard_->file(), view_ != nullptr ? view_->size() : file_.size, guard_.get()};
   // Through a repaired view, the text is marked where it goes on across missing data.
   std::optional<salvage::GapMarking> marking;
   if (view_ != nullptr) marking.emplace(calls, *view_);
@@ -163,6 +178,8 @@ void Session::read(FilterCalls &calls) {
 
 const InfoReport &Session::finish() {
   const InfoReport &report = assessment_->finish();
+  if (assessment_->hashes()) file_.sha256 = hash_->hex();
+  result_->sha256In = file_.sha256;
   judge(report, *result_);
   if (view_ != nullptr) prependRepairs(view_->repairs(), *result_);
   if (guard_ == nullptr) return report;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "file_job.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +120,9 @@ Outcome convertToFile(samna_converter *converter, const PlannedInput &input, con
   }
   tell(input, result.get(), settings.strict, console);
   if (!judged.verdict.keepOutput) return fromVerdict(judged.verdict, std::move(result));
+  // The disk starts on the output now, while the next file converts: the run's sync at its end
+  // then finds little left to write. Only a start: nothing waits for it, and a failure shows there.
+  ::sync_file_range(file.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   if (!file.commit()) {
     const int error = errno;
     if (error == EEXIST) {

@@ -6,8 +6,8 @@
 namespace samna::convert::info {
 
 BlockWalk::BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer, uint64_t limit,
-                     BlockShelf *shelf)
-    : bytes_(file, fileSize, shelf), observer_(observer), limit_(limit) {
+                     std::span<const uint8_t> image)
+    : bytes_(file, fileSize, image), observer_(observer), limit_(limit) {
   loadIndex();
   nextBlock();
 }

@@ -42,7 +42,7 @@ class WalkObserver {
 class BlockWalk {
  public:
   BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer = nullptr,
-            uint64_t limit = kStreamLimit, BlockShelf *shelf = nullptr);
+            uint64_t limit = kStreamLimit, std::span<const uint8_t> image = {});
   BlockWalk(const BlockWalk &) = delete;
   BlockWalk &operator=(const BlockWalk &) = delete;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,10 +66,11 @@ struct InfoReport {
 };
 
 // Walks the file's block chain and its record stream. Memory stays bounded whatever the file,
-// time is linear in the stream, which stops at the end of the file or at `limit`. With a
-// `shelf`, the blocks the walk jumps to go on it for the filter's read beside it.
+// time is linear in the stream, which stops at the end of the file or at `limit`. The bytes of
+// `image`, the file's first ones (loading/file_image.h), are read from there and not from
+// `file`, which may then be null when the image holds the whole file.
 InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit,
-                   BlockShelf *shelf = nullptr);
+                   std::span<const uint8_t> image = {});
 // The same under the default limit, worked out from the file's index.
 InfoReport inspect(BlockFile *file, uint64_t fileSize);
 

@@ -15,8 +15,8 @@ Confidence judge(const InfoChecks &c, uint64_t size) {
 }
 
 // The file's first bytes, as many as the report keeps.
-void readHead(BlockFile *file, uint64_t size, InfoReport &report) {
-  info::FileBytes bytes(file, size);
+void readHead(BlockFile *file, uint64_t size, std::span<const uint8_t> image, InfoReport &report) {
+  info::FileBytes bytes(file, size, image);
   report.headSize = 0;
   for (size_t i = 0; i < report.head.size(); ++i) {
     const int32_t b = bytes.at(i);
@@ -61,12 +61,13 @@ std::string_view mimeType(Confidence confidence) {
   return confidence == Confidence::kNo ? std::string_view() : "application/x-samna";
 }
 
-InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit, BlockShelf *shelf) {
+InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit,
+                   std::span<const uint8_t> image) {
   InfoReport report;
   report.size = fileSize;
   info::Findings findings;
   info::ChainCheck chain(fileSize, findings);
-  info::BlockWalk walk(file, fileSize, &chain, limit.bytes, shelf);
+  info::BlockWalk walk(file, fileSize, &chain, limit.bytes, image);
   info::RecordWalk(walk, findings, report.contents, limit.message()).run();
   report.limited = walk.limited();
   chain.recordsEndAt(report.contents.streamBytes);
@@ -76,7 +77,7 @@ InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &
   report.dataBlocks = chain.dataBlocks();
   report.attributes = attributesOf(report.contents.attributeBits);
   InfoChecks &c = report.checks;
-  readHead(file, fileSize, report);
+  readHead(file, fileSize, image, report);
   c.signature = hasSignature(report);
   c.entriesInside = chain.firstPageWhole();
   c.dataInside = chain.firstPageReachesData();

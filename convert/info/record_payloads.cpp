@@ -41,9 +41,8 @@ uint16_t RecordWalk::ruler(int32_t length, Where at) {
 void RecordWalk::textLine(Where at) {
   const int32_t length = static_cast<int16_t>(word());
   byte();  // the format number
-  for (int i = 0; i < kLineSkippedBytes; ++i) {
-    if (byte() == kEndOfData) return;
-  }
+  skip(kLineSkippedBytes);
+  if (walk_.ended()) return;
   const int32_t hasText = byte();
   const int32_t used = hasText == 0 ? linePairs(length) : lineText();
   if (used < length) {
@@ -105,27 +104,38 @@ void RecordWalk::codes(uint32_t n) {
   }
 }
 
-// The pairs' bytes alternate, code first, across the spans they come in.
+// The pairs' bytes alternate, code first, across the spans they come in: a span may begin with
+// the attribute byte of a pair that the last one began, and end with the code of one that the
+// next one ends.
 void RecordWalk::pairs(uint32_t n) {
   uint64_t left = uint64_t{n} * 2;
   bool attributeNext = false;
+  uint64_t codes = 0;
+  uint64_t breaks = 0;
+  uint8_t bits = 0;
+  const auto takeCode = [&](uint8_t b) {
+    ++codes;
+    breaks += b == kParagraphCode ? 1 : 0;
+  };
+  const auto takeAttribute = [&](uint8_t b) { bits |= (b & kAttrIgnored) != 0 ? 0 : b & kAttrBitsUsed; };
   while (left != 0) {
     const uint32_t most = static_cast<uint32_t>(std::min<uint64_t>(left, kBlockSize));
     const uint32_t taken = walk_.take(most, [&](std::span<const uint8_t> bytes) {
-      for (const uint8_t b : bytes) {
-        if (attributeNext) {
-          attributeByte(b);
-        } else if (b == kParagraphCode) {
-          ++out_.paragraphs;
-        } else {
-          ++out_.textCodes;
-        }
-        attributeNext = !attributeNext;
+      size_t i = 0;
+      if (attributeNext) takeAttribute(bytes[i++]);
+      for (; i + 1 < bytes.size(); i += 2) {
+        takeCode(bytes[i]);
+        takeAttribute(bytes[i + 1]);
       }
+      attributeNext = i < bytes.size();
+      if (attributeNext) takeCode(bytes[i]);
     });
-    if (taken == 0) return;
+    if (taken == 0) break;
     left -= taken;
   }
+  out_.paragraphs += breaks;
+  out_.textCodes += codes - breaks;
+  out_.attributeBits |= static_cast<uint8_t>(bits);
 }
 
 void RecordWalk::character(int32_t code) {

@@ -50,6 +50,35 @@ bool hashInput(InputFile &opened) {
   return false;
 }
 
+bool loadImage(InputFile &opened, FileImage &image) {
+  if (!image.load(opened.fd, opened.size)) {
+    fail(opened, std::string("cannot read: ") + std::strerror(errno));
+    return false;
+  }
+  if (image.whole()) opened.size = image.bytes().size();
+  return true;
+}
+
+bool hashInput(InputFile &opened, const FileImage &image, Sha256 &hash) {
+  hash.update(image.bytes().data(), image.bytes().size());
+  uint64_t size = image.bytes().size();
+  uint8_t buffer[1 << 16];
+  while (!image.whole()) {
+    const ssize_t n = ::pread(opened.fd, buffer, sizeof buffer, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail(opened, std::string("cannot read: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) break;
+    hash.update(buffer, static_cast<size_t>(n));
+    size += static_cast<uint64_t>(n);
+  }
+  opened.size = size;
+  opened.sha256 = hash.hex();
+  return true;
+}
+
 void openInput(const samna_input *input, InputFile &opened, bool hash) {
   if (input == nullptr || (input->fd < 0 && input->path == nullptr)) {
     opened.status = SAMNA_ERROR_ARGUMENT;

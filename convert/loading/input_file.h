@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "loading/file_image.h"
+#include "report/sha256.h"
 #include "samna/convert.h"
 #include "samna/samna.h"
 
@@ -41,6 +43,13 @@ void openInput(const samna_input *input, InputFile &opened, bool hash = true);
 // Reads the open file once for its SHA-256 and its size; false, with the status and error set,
 // when it cannot be read.
 bool hashInput(InputFile &opened);
+// Reads the image of the open file (loading/file_image.h); a file the image holds whole then
+// measures what it holds. False, with the status and error set, when it cannot be read.
+bool loadImage(InputFile &opened, FileImage &image);
+// Puts the file's image into `hash`, then, when the image does not hold the whole file, the rest
+// of it read from the file; sets the file's size and SHA-256. False, with the status and error
+// set, when it cannot be read.
+bool hashInput(InputFile &opened, const FileImage &image, Sha256 &hash);
 
 // The last path component of a name, for titles.
 std::string baseName(const std::string &name);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The core's own BlockFiles that read through another one (the shelf, the read guard, the
+// The core's own BlockFiles that read through another one (the image, the read guard, the
 // repaired view of salvage) share one shape: the BlockFile operations, a tag that marks them,
 // then the BlockFile beneath. Seeks and tells go straight to the file beneath; an open names no
 // file it is made through, so a related open is made through the innermost file, and an open by

@@ -4,15 +4,38 @@
 #include <string>
 
 #include "model/meaning.h"
+#include "render/utf8.h"
 #include "samna/samna.h"
 
 namespace samna::convert {
 
+namespace {
+
+// The charset's table with each character's UTF-8 bytes.
+void fillCharsetChars(const Charset &charset, std::array<CharsetChar, 256> &chars) {
+  for (size_t b = 0; b < chars.size(); ++b) {
+    CharsetChar &out = chars[b];
+    const char32_t c = charset.map[b];
+    out.code = c;
+    // What is no Unicode scalar value cannot be written as UTF-8.
+    const char32_t scalar = (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c;
+    out.size = static_cast<uint8_t>(encodeUtf8(out.utf8, scalar) - out.utf8);
+    out.space = c == U' ';
+    out.replaced = charset.replaced[b];
+  }
+}
+
+}  // namespace
+
 ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
                                    CharacterStream *stream)
-    : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)), stream_(stream) {}
+    : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)), stream_(stream) {
+  if (stream_ != nullptr) streamRoutine_ = stream_->characterRoutine();
+  fillCharsetChars(charset_, charsetChars_);
+}
 
 inline void ParagraphBuilder::store(char32_t c, Special special) {
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (special == Special::kNone && !runs.empty() && runs.back().special == Special::kNone &&
       runs.back().attrs == attrs_) {
@@ -23,10 +46,12 @@ inline void ParagraphBuilder::store(char32_t c, Special special) {
     runs.push_back({special, attrs_, at, at + 1});
   }
   paragraph_.text.push_back(c);
+  runOpen_ = special == Special::kNone;
 }
 
 void ParagraphBuilder::gap() {
   if (stream_ != nullptr) return stream_->gap();
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (runs.size() >= kParagraphRunCap) cut();
   const auto at = static_cast<uint32_t>(paragraph_.text.size());
@@ -40,7 +65,6 @@ void ParagraphBuilder::append(char32_t c, Special special) {
     store(c, special);
   }
   endsWithPlainSpace_ = c == U' ' && special == Special::kNone;
-  ++characters_;
   if (++length_ >= kParagraphCap) cut();
 }
 
@@ -64,6 +88,29 @@ void ParagraphBuilder::replaced() {
 
 namespace {
 
+}  // namespace
+
+// Out of the stream routine's way, so that its common case saves no registers.
+int32_t ParagraphBuilder::takeAside(int32_t ch) {
+  take(ch);
+  return 0;
+}
+
+int32_t ParagraphBuilder::paragraphCharacter(int32_t ch, VwUser user1, VwUser) {
+  auto &self = static_cast<ParagraphBuilder &>(*reinterpret_cast<FilterCalls *>(user1));
+  const CharsetChar &c = self.charsetChars_[static_cast<uint8_t>(ch)];
+  if (c.replaced || !self.runOpen_ || self.length_ + 1 >= kParagraphCap || self.pendingCount_ == kPending)
+      [[unlikely]] {
+    return self.takeAside(ch);
+  }
+  self.pending_[self.pendingCount_++] = c.code;
+  self.endsWithPlainSpace_ = c.space;
+  ++self.length_;
+  return 0;
+}
+
+namespace {
+
 int32_t takeCharacter(int32_t ch, VwUser user1, VwUser) {
   static_cast<ParagraphBuilder *>(reinterpret_cast<FilterCalls *>(user1))->take(ch);
   return 0;
@@ -71,7 +118,10 @@ int32_t takeCharacter(int32_t ch, VwUser user1, VwUser) {
 
 }  // namespace
 
-SoCharRtn ParagraphBuilder::characterRoutine() const { return &takeCharacter; }
+SoCharRtn ParagraphBuilder::characterRoutine() const {
+  if (streamRoutine_ != nullptr) return streamRoutine_;
+  return stream_ != nullptr ? &takeCharacter : &paragraphCharacter;
+}
 
 void ParagraphBuilder::special(int32_t a, int32_t b) {
   const SpecialMeaning *meaning = specialMeaning(a, b);
@@ -86,7 +136,9 @@ void ParagraphBuilder::special(int32_t a, int32_t b) {
 
 void ParagraphBuilder::attribute(int32_t code, int32_t state) {
   const Attrs bit = attributeBit(code);
-  attrs_ = state != 0 ? static_cast<Attrs>(attrs_ | bit) : static_cast<Attrs>(attrs_ & ~bit);
+  const auto attrs = state != 0 ? static_cast<Attrs>(attrs_ | bit) : static_cast<Attrs>(attrs_ & ~bit);
+  if (attrs != attrs_) closeRun();
+  attrs_ = attrs;
 }
 
 void ParagraphBuilder::indents(int32_t left, int32_t, int32_t first) {
@@ -131,6 +183,9 @@ void ParagraphBuilder::finished(int32_t readResult) {
     warnings_.add("damage", "the data ends inside a line of text (a text line record): the rest of "
                             "it is missing", streamOffset(), fileOffset());
     if (length_ != 0 || continues_) finish(End::kDamaged);
+  } else if (stream_ != nullptr && length_ != 0 && endsWithPlainSpace_) {
+    // Text that no paragraph ends ends without the space that would have joined it to more.
+    stream_->dropTrailingSpace();
   }
   if (replacements_ > 0) {
     warnings_.add("charset",
@@ -140,19 +195,22 @@ void ParagraphBuilder::finished(int32_t readResult) {
   }
 }
 
-// A stream drops the space itself, when the paragraph comes with the document's end.
+// A stream has had the space already, and is told to take it back.
 void ParagraphBuilder::dropJoiningSpace() {
   if (length_ == 0 || !endsWithPlainSpace_) return;
+  closeRun();
   std::vector<Run> &runs = paragraph_.runs;
   if (stream_ == nullptr && (runs.empty() || runs.back().special != Special::kNone)) return;
   --length_;
+  ++characters_;  // delivered to no paragraph, the space still counts as read
   endsWithPlainSpace_ = false;
-  if (stream_ != nullptr) return;
+  if (stream_ != nullptr) return stream_->dropTrailingSpace();
   paragraph_.text.pop_back();
   if (--runs.back().end == runs.back().begin) runs.pop_back();
 }
 
 void ParagraphBuilder::finish(End end) {
+  closeRun();
   paragraph_.layout = layout_;
   paragraph_.end = end;
   paragraph_.index = paragraphs_;
@@ -162,6 +220,7 @@ void ParagraphBuilder::finish(End end) {
   if (!stop && !deliver_(paragraph_)) stop = true;
   paragraph_.text.clear();
   paragraph_.runs.clear();
+  characters_ += length_;
   length_ = 0;
   endsWithPlainSpace_ = false;
 }

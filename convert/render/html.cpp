@@ -226,19 +226,21 @@ class HtmlRenderer : public Renderer {
 
   // Characters straight into the sink's buffer, which has room for the most they can take: a
   // character that stands for itself is one byte, by table.
+  // The column moves on once for the chunk's characters, as it would for each of them.
   void putChunk(const char32_t *text, uint32_t n) {
     char *out = sink_.next();
     char *const start = out;
+    uint32_t columns = 0;
     for (uint32_t k = 0; k < n; ++k) {
       const char32_t raw = text[k];
       if (raw < 0x80 && kItself[raw]) {
         *out++ = static_cast<char>(raw);
-        advance();
+        ++columns;
         continue;
       }
       const char32_t c = cleanChar(raw);
       if (c == kDropped) continue;
-      advance();
+      ++columns;
       if (c < 0x80) {
         out = std::copy(kEscapes[c].begin(), kEscapes[c].end(), out);
       } else {
@@ -246,6 +248,7 @@ class HtmlRenderer : public Renderer {
       }
     }
     sink_.wrote(static_cast<size_t>(out - start));
+    column_ = saturatingAdd(column_, int64_t{columns} * kTwipsPerColumn);
   }
 
   void putColumn(std::string_view markup) {

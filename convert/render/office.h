@@ -12,6 +12,8 @@
 
 namespace samna::convert {
 
+class PdfOffice;
+
 std::unique_ptr<Renderer> makeOdtRenderer(Sink &sink, const RenderOptions &options);
 std::unique_ptr<Renderer> makeDocxRenderer(Sink &sink, const RenderOptions &options);
 std::unique_ptr<Renderer> makeFodtRenderer(Sink &sink, const RenderOptions &options);
@@ -19,14 +21,14 @@ std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const RenderOptions &optio
 
 // A renderer that packs its output when the document ends, and that can fail then for reasons
 // of its own (a zip library out of memory, a temporary file that cannot be written, another
-// program that fails, a cancellation); the conversion reports that failure. A renderer that runs LibreOffice does so with the converter's office profile.
+// program that fails, a cancellation); the conversion reports that failure. A renderer that runs LibreOffice runs the converter's.
 class OfficeRenderer : public Renderer {
  public:
   struct Failure {
     int status = SAMNA_OK;
     std::string message;  // empty when the status is SAMNA_OK
   };
-  virtual void useProfile(PrivateFolder &) {}
+  virtual void useOffice(PdfOffice &) {}
   const Failure &failure() const { return failure_; }
 
  protected:

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// PDF/A-2b: the document rendered as OpenDocument text, which LibreOffice then exports. The
-// package and the PDF live in a private folder of the conversion's own, removed when it ends;
-// LibreOffice's user profile is the converter's, kept from one document to the next. The package
+// PDF/A-2b: the document rendered as OpenDocument text, which LibreOffice then exports: the
+// converter's, kept running from one document to the next (render/pdf_office.h), or, where none
+// can be kept running, one started for the document with the converter's profile. The package
+// and the PDF live in a private folder of the conversion's own, removed when it ends. The package
 // goes straight into its file as it is packed.
 #include <cstdio>
 #include <fstream>
 
 #include "render/office.h"
 #include "render/pdf_export.h"
+#include "render/pdf_office.h"
 
 namespace samna::convert {
 namespace {
 
 constexpr std::string_view kPackageName = "document.odt";
+constexpr std::string_view kPdfName = "document.pdf";  // the name LibreOffice gives its PDF
 
 // The package's sink writes into the file open at `user`.
 int writeTo(void *user, const void *data, size_t size) {
@@ -36,7 +39,7 @@ class PdfRenderer : public OfficeRenderer {
     if (odtFile_ != nullptr) std::fclose(odtFile_);
   }
 
-  void useProfile(PrivateFolder &profile) override { profile_ = &profile; }
+  void useOffice(PdfOffice &office) override { office_ = &office; }
   void begin(const DocumentMeta &meta) override {
     cancel_ = meta.cancel;
     odtRenderer_->begin(meta);
@@ -76,12 +79,18 @@ class PdfRenderer : public OfficeRenderer {
   }
 
   bool exportDocument(const std::string &odtPath, std::string &error) {
-    PrivateFolder &profile = profile_ != nullptr ? *profile_ : ownProfile_;
-    if (!profile.ensure(error)) return false;
     PdfLimits limits;
     limits.cancel = cancel_;
-    const std::string pdf = exportPdf(odtPath, work_.path(), profile.path(), error, limits);
-    if (pdf.empty()) return false;
+    std::string pdf = work_.path() + "/" + std::string(kPdfName);
+    const PdfOffice::Export kept =
+        office_ != nullptr ? office_->exportPdf(odtPath, pdf, limits, error) : PdfOffice::Export::kUnavailable;
+    if (kept == PdfOffice::Export::kFailed) return false;
+    if (kept == PdfOffice::Export::kUnavailable) {
+      PrivateFolder &profile = office_ != nullptr ? office_->profile() : ownProfile_;
+      if (!profile.ensure(error)) return false;
+      pdf = exportPdf(odtPath, work_.path(), profile.path(), error, limits);
+      if (pdf.empty()) return false;
+    }
     if (!readInto(pdf, sink_)) {
       error = "cannot read " + pdf;
       return false;
@@ -96,7 +105,7 @@ class PdfRenderer : public OfficeRenderer {
   std::unique_ptr<OfficeRenderer> odtRenderer_;
   PrivateFolder work_{"samna-pdf"};
   PrivateFolder ownProfile_{"samna-office-profile"};
-  PrivateFolder *profile_ = nullptr;
+  PdfOffice *office_ = nullptr;
 };
 
 }  // namespace

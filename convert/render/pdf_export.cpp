@@ -26,25 +26,6 @@ constexpr int kSignalStatusBase = 128;
 constexpr std::array<std::string_view, 4> kOutOfMemoryMarks = {"bad_alloc", "Cannot allocate memory", "out of memory",
                                                                "failed to map segment"};
 
-// A folder as a file URL, every byte outside the unreserved set and '/' percent-encoded.
-std::string fileUrl(const std::string &path) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char c : path) {
-    const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '/' ||
-                       b == '-' || b == '_' || b == '.' || b == '~';
-    if (plain) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[b >> 4];
-      url += kHex[b & 0xF];
-    }
-  }
-  return url;
-}
-
 // The last line LibreOffice wrote, for the message of a failure.
 std::string logTail(const std::string &logPath) {
   std::ifstream log(logPath);
@@ -80,7 +61,27 @@ bool saysOutOfMemory(const std::string &log) {
 
 std::string mebibytes(uint64_t bytes) { return std::to_string(bytes / kBytesPerMebibyte) + " MiB"; }
 
-std::string failureText(const ProgramOutcome &outcome, const std::string &log, const PdfLimits &limits) {
+}  // namespace
+
+std::string fileUrl(const std::string &path) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '/' ||
+                       b == '-' || b == '_' || b == '.' || b == '~';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 0xF];
+    }
+  }
+  return url;
+}
+
+std::string pdfFailure(const ProgramOutcome &outcome, const std::string &log, const PdfLimits &limits) {
   using Kind = ProgramOutcome::Kind;
   std::string text;
   const std::string tail = logTail(log);
@@ -110,7 +111,6 @@ std::string failureText(const ProgramOutcome &outcome, const std::string &log, c
   return tail.empty() ? text : text + ": " + tail;
 }
 
-}  // namespace
 
 std::string exportPdf(const std::string &odtPath, const std::string &folder, const std::string &profile,
                       std::string &error, const PdfLimits &limits) {
@@ -132,7 +132,7 @@ std::string exportPdf(const std::string &odtPath, const std::string &folder, con
   const ProgramOutcome outcome = runProgram(argv, log, {limits.time, limits.memory, limits.cancel});
   const std::string pdf = pdfPathOf(odtPath, folder);
   if (outcome.kind == ProgramOutcome::Kind::kExited && outcome.code == 0 && isFile(pdf)) return pdf;
-  error = failureText(outcome, log, limits);
+  error = pdfFailure(outcome, log, limits);
   return {};
 }
 

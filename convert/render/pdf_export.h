@@ -7,6 +7,7 @@
 #include <string>
 
 #include "loading/cancellation.h"
+#include "loading/child_process.h"
 
 namespace samna::convert {
 
@@ -28,6 +29,13 @@ struct PdfLimits {
   uint64_t memory = kPdfMemoryLimit;     // bytes; 0: none
   const Cancellation *cancel = nullptr;  // LibreOffice is stopped within 100 ms of a request
 };
+
+// What a failed export comes to, in a person's words: how LibreOffice ended (the memory limit
+// named where the log says memory ran out) and the last line of its log.
+std::string pdfFailure(const ProgramOutcome &outcome, const std::string &logPath, const PdfLimits &limits);
+
+// A path as a file URL, every byte outside the unreserved set and '/' percent-encoded.
+std::string fileUrl(const std::string &path);
 
 // Converts `odtPath` into a PDF in `folder` (the same base name, ".pdf"), with LibreOffice's
 // user profile in the folder `profile`. Returns the PDF's path, or empty with `error` set.

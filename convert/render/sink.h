@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // A buffered sink over the caller's write callback: renderers write small pieces, the callback
-// sees large ones. It counts the bytes and hashes them (SHA-256) on the way out.
+// sees large ones. It counts the bytes and hashes them (SHA-256) on the way out: given a side
+// thread, each full buffer is hashed there while the renderer fills a second one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,7 @@
 namespace samna::convert {
 
 class Sha256;
+class SideThread;
 
 class Sink {
  public:
@@ -30,7 +34,7 @@ class Sink {
     }
   }
   void put(char c) {
-    if (used_ == kCapacity) flush();
+    if (used_ == kCapacity) makeRoom();
     buffer_[used_++] = c;
   }
   // A Unicode scalar value as UTF-8.
@@ -41,6 +45,15 @@ class Sink {
       putUtf8Slow(c);
     }
   }
+  // A character's UTF-8 bytes, `size` of at most 4 at `bytes`, which holds 4.
+  void putUtf8Bytes(const char (&bytes)[4], size_t size) {
+    if (kCapacity - used_ >= sizeof bytes) {
+      std::memcpy(buffer_ + used_, bytes, sizeof bytes);
+      used_ += size;
+    } else {
+      putAtEnd(bytes, size);
+    }
+  }
   void putNumber(int64_t n);
 
   // For a renderer that writes many small pieces: the buffer's free bytes, written at next()
@@ -48,6 +61,18 @@ class Sink {
   size_t room() const { return kCapacity - used_; }
   char *next() { return buffer_ + used_; }
   void wrote(size_t n) { used_ += n; }
+
+  // Full buffers are hashed on `side` from here on; false (and nothing changes) without memory
+  // for the second buffer.
+  bool hashBeside(SideThread &side);
+
+  // From here on, the last byte put stays in the buffer when the rest is handed on to make room,
+  // so that unput() can take it back.
+  void keepLastByte() { keep_ = 1; }
+  // Takes back the last byte put, while keepLastByte() keeps it in the buffer.
+  void unput() {
+    if (used_ > 0) --used_;
+  }
 
   // Hands everything buffered to the callback; false once any write has failed.
   bool flush();
@@ -59,12 +84,31 @@ class Sink {
  private:
   static constexpr size_t kCapacity = 1u << 16;
   void putSlow(std::string_view bytes);
+  // Hands the buffer on, but for the byte keepLastByte() keeps.
+  void makeRoom();
+  // Hashes and writes what is buffered, the hash beside when `beside` and there is a side thread.
+  bool hand(bool beside);
+
+  // The hash of a buffer handed on, on the side thread.
+  struct Hashing {
+    Sha256 *hash = nullptr;
+    const char *bytes = nullptr;
+    size_t size = 0;
+  };
+  static void hashOnSide(void *hashing);
+  [[gnu::noinline]] void putAtEnd(const char *bytes, size_t size);
   void putUtf8Slow(char32_t c);
 
   samna_write_fn write_;
   void *user_;
-  char buffer_[kCapacity];
+  char *buffer_ = own_;  // the buffer being filled: own_, or spare_ while own_ is hashed
+  char own_[kCapacity];
+  std::unique_ptr<char[]> spare_;
+  SideThread *side_ = nullptr;
+  Hashing hashing_;        // of the buffer last handed on
+  uint64_t lastHash_ = 0;  // its job on side_, 0 for none
   size_t used_ = 0;
+  size_t keep_ = 0;  // bytes kept back when making room
   uint64_t total_ = 0;
   bool failed_ = false;
   Sha256 *hash_;

@@ -16,22 +16,32 @@ constexpr size_t kLongestWord = kParagraphCap;
 
 class TextRenderer : public Renderer, public CharacterStream {
  public:
-  TextRenderer(Sink &sink, uint32_t width) : sink_(sink), width_(width) {}
-
-  // The common case, an ASCII character on an unwrapped line, writes its byte (after a space
-  // held back); a plain space is held back itself.
-  void put(char32_t c, Special special) override {
-    if (width_ != 0 || c >= 0x80) return putOther(c, special);
-    if (spaceHeld_) sink_.put(' ');
-    spaceHeld_ = c == U' ' && special == Special::kNone;
-    if (!spaceHeld_) sink_.put(static_cast<char>(c));
+  TextRenderer(Sink &sink, uint32_t width) : sink_(sink), width_(width) {
+    // The space that ends the document goes out and is taken back.
+    if (width_ == 0) sink_.keepLastByte();
   }
 
-  // A streamed paragraph's characters have come already: a space held back at its end belongs
-  // to it unless the document ends with it. A paragraph handed over whole brings its text.
+  void put(char32_t c, Special) override {
+    if (width_ != 0) return wrap(c);
+    sink_.putUtf8(c);
+  }
+
+  // Unwrapped, the common character comes through the builder's routine for this renderer.
+  SoCharRtn characterRoutine() const override {
+    return width_ == 0 ? ParagraphBuilder::streamRoutine<TextRenderer>() : nullptr;
+  }
+
+  // put() of a character of the charset's own, on an unwrapped line: its UTF-8 bytes.
+  void putCharset(const CharsetChar &c) { sink_.putUtf8Bytes(c.utf8, c.size); }
+
+  // Wrapped lines drop the spaces at their ends themselves.
+  void dropTrailingSpace() override {
+    if (width_ == 0) sink_.unput();
+  }
+
+  // A paragraph handed over whole brings its text; a streamed one's characters have come
+  // already.
   void paragraph(const Paragraph &p) override {
-    if (spaceHeld_ && p.end != End::kDocument) sink_.put(' ');
-    spaceHeld_ = false;
     for (char32_t c : p.text) {
       if (width_ == 0) sink_.putUtf8(c);
       else wrap(c);
@@ -43,13 +53,6 @@ class TextRenderer : public Renderer, public CharacterStream {
   }
 
  private:
-  [[gnu::noinline]] void putOther(char32_t c, Special special) {
-    if (width_ != 0) return wrap(c);
-    if (spaceHeld_) sink_.put(' ');
-    spaceHeld_ = c == U' ' && special == Special::kNone;
-    if (!spaceHeld_) sink_.putUtf8(c);
-  }
-
   // Greedy wrapping: a word goes on the line when it fits within the width, else on a new line;
   // a word longer than the width is cut at it. Spaces at a break are dropped; spaces that start
   // the paragraph are kept.
@@ -87,7 +90,6 @@ class TextRenderer : public Renderer, public CharacterStream {
 
   Sink &sink_;
   uint32_t width_;
-  bool spaceHeld_ = false;  // a plain space not yet written: it may end the document
   std::u32string word_;
   size_t lineLength_ = 0;
   size_t spaces_ = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // A document without a single paragraph break costs the converter no more heap than its cap on a
-// paragraph, whatever its length and whatever the format.
+// paragraph and the file's image (its first 16 MiB, loading/file_image.h), whatever its length
+// and whatever the format.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,8 +42,10 @@ class BreaklessDocument : public testing::TestWithParam<int> {};
 
 TEST_P(BreaklessDocument, PeakHeapStaysUnderTheParagraphCapWhateverTheLength) {
   ConverterPtr converter = makeConverter();
-  const TempFile shorter(breaklessDocument(10000));  // 1 MB of text
-  const TempFile longer(breaklessDocument(40000));   // 4 MB of text
+  const Bytes shorterBytes = breaklessDocument(10000);  // 1 MB of text
+  const Bytes longerBytes = breaklessDocument(40000);   // 4 MB of text
+  const TempFile shorter(shorterBytes);
+  const TempFile longer(longerBytes);
   const Figures small = convertCounting(converter.get(), shorter.path(), GetParam());
   const Figures large = convertCounting(converter.get(), longer.path(), GetParam());
   // The cap holds a million characters of four bytes and their runs; the Markdown renderer adds a
@@ -50,8 +53,9 @@ TEST_P(BreaklessDocument, PeakHeapStaysUnderTheParagraphCapWhateverTheLength) {
   constexpr uint64_t kBound = 32u << 20;
   EXPECT_LT(small.peak, kBound);
   EXPECT_LT(large.peak, kBound);
-  // Four times the document costs no more at its peak, and allocations do not grow per character.
-  EXPECT_LE(large.peak, small.peak + (256u << 10));
+  // Four times the document costs no more at its peak than its larger image, and allocations do
+  // not grow per character.
+  EXPECT_LE(large.peak - longerBytes.size(), small.peak - shorterBytes.size() + (256u << 10));
   EXPECT_LT(large.allocations, 1000u);
 }
 

@@ -140,7 +140,7 @@ TEST(ConverterLifetime, ACallOnTheConverterFromItsOwnCallbackIsRefused) {
   samna_result_free(result);
 }
 
-// Each nested conversion has a converter, and so a block shelf, of its own: the outer read and
+// Each nested conversion has a converter, and so a file image, of its own: the outer read and
 // every inner one give what they give alone.
 TEST(ConverterLifetime, ConversionsNestedInACallbackDoNotDisturbEachOther) {
   const std::string longPath = std::string(SAMNA_EXAMPLES) + "/long.sam";
