@@ -59,7 +59,9 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
   sink.hashBeside(converter->hashing);
   std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions(options));
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
+#ifdef SAMNA_PDF
   if (office != nullptr) office->useOffice(converter->pdfOffice);
+#endif
   const std::string &name = session.input().name;
   DocumentMeta meta{options.title != nullptr ? options.title : baseName(name), converter->charset->name,
                     &converter->cancel};

@@ -15,7 +15,9 @@
 #include "loading/filter_library.h"
 #include "loading/private_folder.h"
 #include "loading/side_thread.h"
+#ifdef SAMNA_PDF
 #include "render/pdf_office.h"
+#endif
 #include "samna/convert.h"
 
 struct samna_converter {
@@ -27,8 +29,10 @@ struct samna_converter {
   // LibreOffice's user profile for the formats it makes: made at the first such document, kept
   // for the next ones, removed with the converter.
   samna::convert::PrivateFolder officeProfile{"samna-office"};
+#ifdef SAMNA_PDF
   // LibreOffice kept running for PDF from the first on, with that profile; it ends first.
   samna::convert::PdfOffice pdfOffice{officeProfile};
+#endif
   samna::convert::Cancellation cancel;
   // Threads beside the calls: the structural walk's, and the output hash's.
   samna::convert::SideThread walking;

@@ -6,6 +6,7 @@
 // Copied with pread, never mapped: a file cut short under a mapping would end the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,7 +29,7 @@ class FileImage {
   // gives what it still holds, and the image then holds the whole file.
   bool load(int fd, uint64_t size);
 
-  std::span<const uint8_t> bytes() const { return {data_.get(), size_}; }
+  std::span<const uint8_t> bytes() const { return {data_.get(), static_cast<size_t>(size_)}; }
   // True when the image holds every byte of the file: a read past its end finds the file's end.
   bool whole() const { return whole_; }
 
