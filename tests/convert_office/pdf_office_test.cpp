@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "converting.h"
 #include "environment.h"
@@ -46,10 +47,20 @@ std::vector<pid_t> officesUnder(const std::string &within) {
   return found;
 }
 
-bool gone(pid_t pid) {
+bool goneNow(pid_t pid) {
   const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return stat.empty() || (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
+}
+
+// A killed LibreOffice is not the converter's own child but its driver's: it has been sent
+// SIGKILL when the converter goes on, and ends as soon as the system has taken down its memory,
+// which on a loaded machine can take a moment.
+bool gone(pid_t pid) {
+  for (int tries = 0; tries < 200 && !goneNow(pid); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return goneNow(pid);
 }
 
 // TMPDIR pointing into a folder of the test's own, where the converter's profile and work
