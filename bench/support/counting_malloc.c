@@ -8,11 +8,14 @@
 #include <stdbool.h>
 #include <stdlib.h>
 
+// The C library's own allocator under its exported names, which the counting one forwards to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern void *__libc_malloc(size_t size);
 extern void *__libc_calloc(size_t count, size_t size);
 extern void *__libc_realloc(void *block, size_t size);
 extern void *__libc_memalign(size_t alignment, size_t size);
 extern void __libc_free(void *block);
+// NOLINTEND(bugprone-reserved-identifier)
 
 enum { kTracked = 1024 };
 

@@ -80,9 +80,9 @@ class Prose {
     writer::TextLine text;
     text.format = format;
     text.codes = line.codes;
-    for (size_t i = 0; i < line.attrs.size(); ++i) {
-      if (text.runs.empty() || text.runs.back().attr != line.attrs[i] || text.runs.back().length == 255) {
-        text.runs.push_back({line.attrs[i], 0});
+    for (const uint8_t attr : line.attrs) {
+      if (text.runs.empty() || text.runs.back().attr != attr || text.runs.back().length == 255) {
+        text.runs.push_back({attr, 0});
       }
       ++text.runs.back().length;
     }
@@ -92,6 +92,7 @@ class Prose {
   void writePairs(const Line &line, uint8_t format) {
     writer::PairsLine pairs;
     pairs.format = format;
+    pairs.pairs.reserve(line.codes.size());
     for (size_t i = 0; i < line.codes.size(); ++i) pairs.pairs.push_back({line.codes[i], line.attrs[i]});
     out_.line(pairs);
   }
@@ -103,6 +104,7 @@ class Prose {
 
 std::vector<writer::RulerPair> stopsEvery(uint8_t from, uint8_t step, int count) {
   std::vector<writer::RulerPair> stops;
+  stops.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) stops.push_back({'T', static_cast<uint8_t>(from + i * step)});
   return stops;
 }

@@ -62,7 +62,7 @@ class PdfRenderer : public OfficeRenderer {
       fail(SAMNA_ERROR_EXTERNAL, error);
       return {};
     }
-    const std::string odtPath = work_.path() + "/" + std::string(kPackageName);
+    std::string odtPath = work_.path() + "/" + std::string(kPackageName);
     odtFile_ = std::fopen(odtPath.c_str(), "wb");
     odtRenderer_->end();
     const bool written = odtSink_.flush() && odtFile_ != nullptr && std::fclose(odtFile_) == 0;

@@ -130,7 +130,7 @@ std::string exportPdf(const std::string &odtPath, const std::string &folder, con
                                          odtPath};
   const std::string log = folder + "/soffice.log";
   const ProgramOutcome outcome = runProgram(argv, log, {limits.time, limits.memory, limits.cancel});
-  const std::string pdf = pdfPathOf(odtPath, folder);
+  std::string pdf = pdfPathOf(odtPath, folder);
   if (outcome.kind == ProgramOutcome::Kind::kExited && outcome.code == 0 && isFile(pdf)) return pdf;
   error = pdfFailure(outcome, log, limits);
   return {};

@@ -254,7 +254,9 @@ bool ZipPackage::write(DosDateTime stamp, Sink &sink, const Cancellation *cancel
       return false;
     }
   }
+  // A closed archive is freed by its close; one that failed to close is still ours to discard.
   const bool closed = zip_close(archive.get()) == 0;
+  if (closed) static_cast<void>(archive.release());
   if (requested(cancel)) {
     status_ = SAMNA_ERROR_CANCELLED;
     error = "cancelled";
@@ -265,7 +267,6 @@ bool ZipPackage::write(DosDateTime stamp, Sink &sink, const Cancellation *cancel
     error = file.error().empty() ? zipError(archive.get()) : file.error();
     return false;
   }
-  archive.release();
   if (file.copyTo(sink, cancel)) {
     status_ = SAMNA_OK;
     return true;

@@ -81,7 +81,7 @@ class KeptOffice : public testing::Test {
   }
 
   fs::path package(const std::string &name, const std::u32string &words) const {
-    const fs::path path = root_ / name;
+    fs::path path = root_ / name;
     std::ofstream(path, std::ios::binary) << renderPackage(Office::kOdt, {paragraph({text(words)})});
     return path;
   }
