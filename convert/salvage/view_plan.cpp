@@ -89,7 +89,8 @@ bool ViewPlan::addBridge(const CutRecord &cut, const BlockSurvey *after, std::ve
   const uint32_t index = static_cast<uint32_t>(bridges_.size() - 1);
   std::vector<uint32_t> blocks;
   for (uint32_t within = 0; within < bridges_.back().blocks(); ++within) {
-    uint32_t n = spare_;
+    // A file longer than the blocks a chain can name has no blocks past its end to spare.
+    uint32_t n = std::min<uint32_t>(spare_, kBlockCount);
     while (n < kBlockCount && (indexPlace(n) || taken[n])) ++n;
     if (n == kBlockCount) {
       n = 1;

@@ -263,6 +263,25 @@ TEST_F(View, EndsADocumentWhoseEndIsLost) {
   EXPECT_FALSE(info.findings.any());
 }
 
+// A file that goes on past the last block a chain can name (16 MiB) has no blocks past its end
+// for the end the view makes: that end goes into a block of the file the chain does not read.
+TEST_F(View, EndsADocumentWhoseEndIsLostInAFileLongerThanAChainReaches) {
+  Bytes file = document_->file;
+  const uint32_t last = document_->blocks.back();
+  std::fill_n(file.begin() + last * kBlock, kBlock, 0);
+  file.resize(size_t{32768 + 100} * kBlock, 0);
+  host::MemoryFile memory(file);
+  const std::unique_ptr<RepairedView> view = RepairedView::build(memory.file(), file.size(), Mode::kChain);
+  ASSERT_NE(view, nullptr);
+  const std::vector<uint32_t> chain = chainOf(allOf(view->file(), view->size()));
+  ASSERT_FALSE(chain.empty());
+  EXPECT_LT(chain.back(), 32768U);
+  EXPECT_TRUE(view->synthetic(chain.back()));
+  const convert::InfoReport info = convert::inspect(view->file(), view->size());
+  EXPECT_TRUE(info.contents.endRecord);
+  EXPECT_FALSE(info.findings.any());
+}
+
 // IndexBlock 0 gone, signature and all: every block is carved, and the records they hold put
 // them back in their order, the one that begins the document first.
 TEST_F(View, CarvesTheBlocksOfALostIndexPageInTheirOrder) {
