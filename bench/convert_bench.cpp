@@ -36,8 +36,8 @@ void convert(benchmark::State &state, Variant variant, uint32_t stopEvery) {
   if (!reader.counts.ended) state.SkipWithError("the document did not end");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * records.size()));
   state.counters["read_calls"] = calls;
-  state.counters["paragraphs"] = static_cast<double>(reader.counts.paragraphs) /
-                                 static_cast<double>(state.iterations());
+  state.counters["paragraphs"] =
+      static_cast<double>(reader.counts.paragraphs) / static_cast<double>(state.iterations());
 }
 
 void BM_ConvertTextLines(benchmark::State &state) { convert(state, Variant::kText, 0); }

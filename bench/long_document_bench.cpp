@@ -28,8 +28,7 @@ Converted &document(int64_t mib) {
   auto found = built.find(mib);
   if (found != built.end()) return found->second;
   LongDocument long_ = longDocument(static_cast<uint64_t>(mib) << 20);
-  Converted doc{std::make_unique<QuietReader>(std::move(long_.file)), long_.logicalBytes,
-                long_.indexPages};
+  Converted doc{std::make_unique<QuietReader>(std::move(long_.file)), long_.logicalBytes, long_.indexPages};
   QuietReader &reader = *doc.reader;
   reader.counts.stopEvery = 1;
   reader.open();

@@ -60,7 +60,9 @@ bool folder(const std::string &dir, uint64_t count, uint64_t kilobytes) {
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_documents prose|long|breakless FILE [MB] | toggles FILE [PAGES] | toggling FILE [N] | folder DIR [N] [KB]\n");
+    std::fprintf(stderr,
+                 "usage: make_documents prose|long|breakless FILE [MB] | toggles FILE [PAGES] | toggling FILE [N] | "
+                 "folder DIR [N] [KB]\n");
     return 2;
   }
   const std::string_view what = argv[1];
@@ -69,9 +71,12 @@ int main(int argc, char **argv) {
   if (what == "prose") ok = prose(where, argumentOr(argc, argv, 3, 15));
   else if (what == "long") ok = longStream(where, argumentOr(argc, argv, 3, 64));
   else if (what == "folder") ok = folder(where, argumentOr(argc, argv, 3, 300), argumentOr(argc, argv, 4, 256));
-  else if (what == "toggles") ok = samna::bench::writeToggles(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 200)));
-  else if (what == "toggling") ok = samna::bench::writeTogglingParagraph(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 1u << 20)));
-  else if (what == "breakless") ok = samna::bench::writeBreakless(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 50)));
+  else if (what == "toggles")
+    ok = samna::bench::writeToggles(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 200)));
+  else if (what == "toggling")
+    ok = samna::bench::writeTogglingParagraph(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 1u << 20)));
+  else if (what == "breakless")
+    ok = samna::bench::writeBreakless(where, static_cast<uint32_t>(argumentOr(argc, argv, 3, 50)));
   else return std::fprintf(stderr, "make_documents: unknown kind %s\n", argv[1]), 2;
   if (!ok) std::fprintf(stderr, "make_documents: cannot write %s\n", argv[2]);
   return ok ? 0 : 1;

@@ -91,12 +91,10 @@ void BM_HeapPerDocument(benchmark::State &state) {
   state.counters["heap_left"] = static_cast<double>(life.atEnd.liveBytes);
   state.counters["paragraphs"] = static_cast<double>(life.counts.paragraphs);
   // The figures exactly, since counters are shown rounded.
-  state.SetLabel("SamProc " + std::to_string(sizeof(SamProc)) + " + CharFile " +
-                 std::to_string(sizeof(CharFile)) + " = " +
-                 std::to_string(sizeof(SamProc) + sizeof(CharFile)) + " B; peak " +
-                 std::to_string(life.atEnd.peakBytes) + " B in " +
-                 std::to_string(life.atEnd.allocations) + " blocks, " +
-                 std::to_string(life.atEnd.liveBytes) + " B left");
+  state.SetLabel("SamProc " + std::to_string(sizeof(SamProc)) + " + CharFile " + std::to_string(sizeof(CharFile)) +
+                 " = " + std::to_string(sizeof(SamProc) + sizeof(CharFile)) + " B; peak " +
+                 std::to_string(life.atEnd.peakBytes) + " B in " + std::to_string(life.atEnd.allocations) +
+                 " blocks, " + std::to_string(life.atEnd.liveBytes) + " B left");
 }
 
 // KiB of logical stream (0: empty file, 1: one paragraph) and the reading mode (0: one call

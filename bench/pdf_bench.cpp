@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
         if (done != samna::convert::PdfOffice::Export::kDone) {
           std::fprintf(stderr, "samna_pdf_bench: %s: %s\n", files[i].c_str(),
                        done == samna::convert::PdfOffice::Export::kUnavailable ? "no LibreOffice to keep running"
-                                                                             : error.c_str());
+                                                                               : error.c_str());
           return 1;
         }
         if (r < 0 && i == 0) officeStart = ms;

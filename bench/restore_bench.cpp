@@ -23,8 +23,7 @@ struct Stop {
 };
 
 uint64_t logicalOffset(const SamData &d) {
-  const auto block = static_cast<uint64_t>(d.page) * writer::kEntriesPerPage +
-                     static_cast<uint64_t>(d.save.slot) - 1;
+  const auto block = static_cast<uint64_t>(d.page) * writer::kEntriesPerPage + static_cast<uint64_t>(d.save.slot) - 1;
   return block * writer::kBlockSize + static_cast<uint64_t>(d.save.blockOffset);
 }
 

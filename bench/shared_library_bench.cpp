@@ -63,15 +63,9 @@ void wholeRead(benchmark::State &state, const LoadedFilter &loaded, Installed wh
 }
 
 void BM_LoadedWholeRead(benchmark::State &state) { wholeRead(state, filter(), Installed::kEvery); }
-void BM_LoadedWholeReadCharBreak(benchmark::State &state) {
-  wholeRead(state, filter(), Installed::kCharAndBreak);
-}
-void BM_BaselineWholeRead(benchmark::State &state) {
-  wholeRead(state, baseline(), Installed::kEvery);
-}
-void BM_BaselineWholeReadCharBreak(benchmark::State &state) {
-  wholeRead(state, baseline(), Installed::kCharAndBreak);
-}
+void BM_LoadedWholeReadCharBreak(benchmark::State &state) { wholeRead(state, filter(), Installed::kCharAndBreak); }
+void BM_BaselineWholeRead(benchmark::State &state) { wholeRead(state, baseline(), Installed::kEvery); }
+void BM_BaselineWholeReadCharBreak(benchmark::State &state) { wholeRead(state, baseline(), Installed::kCharAndBreak); }
 
 void BM_RawScan(benchmark::State &state) {
   host::MemoryFile memory(document().file);
@@ -99,8 +93,7 @@ const bool kBaselineMeasured = [] {
   const char *path = std::getenv("SAMNA_BENCH_BASELINE");
   if (path == nullptr || path[0] == '\0') return false;
   benchmark::RegisterBenchmark("BM_BaselineWholeRead", BM_BaselineWholeRead)->Apply(fixed);
-  benchmark::RegisterBenchmark("BM_BaselineWholeReadCharBreak", BM_BaselineWholeReadCharBreak)
-      ->Apply(fixed);
+  benchmark::RegisterBenchmark("BM_BaselineWholeReadCharBreak", BM_BaselineWholeReadCharBreak)->Apply(fixed);
   return true;
 }();
 

@@ -23,11 +23,21 @@ bool isAttrCode(int64_t code) {
 // Codes that the character table never sends as themselves.
 bool neverSent(int64_t ch) {
   switch (ch) {
-    case 0: case 1: case 17: case 26: case 27: case 35: case 94: case 159: case 175:
-    case 196: case 208: case 209: case 249: case 250:
-      return true;
-    default:
-      return false;
+    case 0:
+    case 1:
+    case 17:
+    case 26:
+    case 27:
+    case 35:
+    case 94:
+    case 159:
+    case 175:
+    case 196:
+    case 208:
+    case 209:
+    case 249:
+    case 250: return true;
+    default: return false;
   }
 }
 
@@ -49,9 +59,7 @@ struct HostCalls {
     return host->answer(c);
   }
   static int32_t soChar(int32_t ch, VwUser u1, VwUser u2) { return call(u1, u2, {SO_CHAR, {ch}}); }
-  static int32_t soSpecial(int32_t a, int32_t b, VwUser u1, VwUser u2) {
-    return call(u1, u2, {SO_SPECIAL, {a, b}});
-  }
+  static int32_t soSpecial(int32_t a, int32_t b, VwUser u1, VwUser u2) { return call(u1, u2, {SO_SPECIAL, {a, b}}); }
   static int32_t soAttr(int32_t code, int32_t state, VwUser u1, VwUser u2) {
     return call(u1, u2, {SO_ATTR, {code, state}});
   }
@@ -71,15 +79,11 @@ struct HostCalls {
   static int32_t soBreak(int32_t kind, int32_t zero, VwUser u1, VwUser u2) {
     return call(u1, u2, {SO_BREAK, {kind, zero}});
   }
-  static int32_t soSection(int32_t zero, VwUser u1, VwUser u2) {
-    return call(u1, u2, {SO_SECTION, {zero}});
-  }
+  static int32_t soSection(int32_t zero, VwUser u1, VwUser u2) { return call(u1, u2, {SO_SECTION, {zero}}); }
 };
 
 void CheckingHost::install(SamProc *context) {
-  auto put = [context](int16_t id, auto routine) {
-    VwSetSoRtn(id, reinterpret_cast<VwRoutine>(routine), context);
-  };
+  auto put = [context](int16_t id, auto routine) { VwSetSoRtn(id, reinterpret_cast<VwRoutine>(routine), context); };
   put(SO_CHAR, &HostCalls::soChar);
   put(SO_SPECIAL, &HostCalls::soSpecial);
   put(SO_ATTR, &HostCalls::soAttr);
@@ -146,8 +150,7 @@ void CheckingHost::checkPrologue(const Call &c, size_t index) {
     return;
   }
   SAMNA_FUZZ_CHECK(c.id == SO_INDENTS);
-  SAMNA_FUZZ_CHECK(c.args[0] == expectedLeft_ * kTwips && c.args[1] == 0 &&
-                   c.args[2] == expectedFirst_ * kTwips);
+  SAMNA_FUZZ_CHECK(c.args[0] == expectedLeft_ * kTwips && c.args[1] == 0 && c.args[2] == expectedFirst_ * kTwips);
 }
 
 // After the report, every SoAttr switches its attribute: the host always knows the state.
@@ -184,12 +187,8 @@ void CheckingHost::onCall(const Call &c) {
       SAMNA_FUZZ_CHECK(c.args[0] >= 0 && c.args[0] <= 255);
       SAMNA_FUZZ_CHECK(!neverSent(c.args[0]));
       break;
-    case SO_SPECIAL:
-      SAMNA_FUZZ_CHECK(isSpecialPair(c.args[0], c.args[1]));
-      break;
-    case SO_ATTR:
-      checkAttr(c);
-      break;
+    case SO_SPECIAL: SAMNA_FUZZ_CHECK(isSpecialPair(c.args[0], c.args[1])); break;
+    case SO_ATTR: checkAttr(c); break;
     case SO_INDENTS:
       SAMNA_FUZZ_CHECK(isColumn(c.args[0]) && c.args[1] == 0);
       // firstIndent and leftIndent are 8-bit columns.
@@ -229,8 +228,7 @@ void CheckingHost::onCall(const Call &c) {
         finished_ = true;
       }
       break;
-    default:
-      SAMNA_FUZZ_CHECK(false);  // an id the filter never calls
+    default: SAMNA_FUZZ_CHECK(false);  // an id the filter never calls
   }
 }
 
@@ -244,16 +242,40 @@ void printCalls(const char *title, const std::vector<Call> &calls) {
     const char *name = "?";
     int args = 0;
     switch (c.id) {
-      case SO_CHAR: name = "char"; args = 1; break;
-      case SO_SPECIAL: name = "special"; args = 2; break;
-      case SO_ATTR: name = "attr"; args = 2; break;
-      case SO_INDENTS: name = "indents"; args = 3; break;
+      case SO_CHAR:
+        name = "char";
+        args = 1;
+        break;
+      case SO_SPECIAL:
+        name = "special";
+        args = 2;
+        break;
+      case SO_ATTR:
+        name = "attr";
+        args = 2;
+        break;
+      case SO_INDENTS:
+        name = "indents";
+        args = 3;
+        break;
       case SO_TABS_BEGIN: name = "tabs-begin"; break;
       case SO_TABS_END: name = "tabs-end"; break;
-      case SO_TAB: name = "tab"; args = 4; break;
-      case SO_MARGINS: name = "margins"; args = 2; break;
-      case SO_BREAK: name = "break"; args = 1; break;
-      case SO_SECTION: name = "section"; args = 1; break;
+      case SO_TAB:
+        name = "tab";
+        args = 4;
+        break;
+      case SO_MARGINS:
+        name = "margins";
+        args = 2;
+        break;
+      case SO_BREAK:
+        name = "break";
+        args = 1;
+        break;
+      case SO_SECTION:
+        name = "section";
+        args = 1;
+        break;
     }
     std::fprintf(stderr, "  %s", name);
     for (int i = 0; i < args; ++i) std::fprintf(stderr, " %lld", static_cast<long long>(c.args[i]));

@@ -11,12 +11,12 @@
 #include "samna/samna.h"
 
 // A failed check aborts, whatever the build type, so that libFuzzer keeps the input.
-#define SAMNA_FUZZ_CHECK(condition)                                                       \
-  do {                                                                                    \
-    if (!(condition)) {                                                                   \
+#define SAMNA_FUZZ_CHECK(condition)                                                            \
+  do {                                                                                         \
+    if (!(condition)) {                                                                        \
       std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                                       \
-    }                                                                                     \
+      std::abort();                                                                            \
+    }                                                                                          \
   } while (0)
 
 namespace samna::fuzz {

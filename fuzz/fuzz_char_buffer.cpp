@@ -42,11 +42,11 @@ class Tape {
 
 enum class ReadMood : uint8_t {
   kHonest,
-  kShort,       // at most `count` bytes
-  kMore,        // reports count + 1 bytes more than it was asked for
-  kFail,        // reports an error
-  kWhole,       // reports all it was asked for, however little the file has left
-  kNothing,     // reports 0 bytes
+  kShort,    // at most `count` bytes
+  kMore,     // reports count + 1 bytes more than it was asked for
+  kFail,     // reports an error
+  kWhole,    // reports all it was asked for, however little the file has left
+  kNothing,  // reports 0 bytes
   kCount
 };
 
@@ -62,8 +62,8 @@ struct Mood {
 struct HostLog {
   bool readDone = false;
   bool readFailed = false;
-  bool readHonest = false;     // delivered exactly what the file had, and said so
-  uint64_t readStart = 0;      // host position where the read began
+  bool readHonest = false;  // delivered exactly what the file had, and said so
+  uint64_t readStart = 0;   // host position where the read began
   uint32_t copied = 0;
   bool tellFailed = false;
   bool seekFailed = false;
@@ -83,9 +83,7 @@ class HostileFile {
 
   // Whether buf[i] is known to hold the file's byte at position p: the host copied it there
   // from p - i, in the last read that copied anything.
-  bool trusted(uint32_t i, uint32_t p) const {
-    return trustCopied_ > i && trustStart_ + i == p;
-  }
+  bool trusted(uint32_t i, uint32_t p) const { return trustCopied_ > i && trustStart_ + i == p; }
   uint8_t fileByte(uint32_t p) const { return memory.bytes()[p]; }
 
  private:
@@ -121,20 +119,11 @@ class HostileFile {
     const uint32_t honest = std::min(wanted, remaining);
     uint32_t reported = honest;
     switch (current_.read) {
-      case ReadMood::kShort:
-        reported = std::min(honest, current_.count);
-        break;
-      case ReadMood::kMore:
-        reported = wanted + 1 + current_.count;
-        break;
-      case ReadMood::kWhole:
-        reported = wanted;
-        break;
-      case ReadMood::kNothing:
-        reported = 0;
-        break;
-      default:
-        break;
+      case ReadMood::kShort: reported = std::min(honest, current_.count); break;
+      case ReadMood::kMore: reported = wanted + 1 + current_.count; break;
+      case ReadMood::kWhole: reported = wanted; break;
+      case ReadMood::kNothing: reported = 0; break;
+      default: break;
     }
     log.copied = std::min({reported, wanted, remaining});
     log.readHonest = reported == honest;
@@ -387,15 +376,9 @@ class Driver {
       case 1:
         for (int k = 0; k <= arg && budget_ > 0; ++k) get();
         break;
-      case 2:
-        seek(tape_.byte());
-        break;
-      case 3:
-        refill();
-        break;
-      case 4:
-        setMood(tape_.byte());
-        break;
+      case 2: seek(tape_.byte()); break;
+      case 3: refill(); break;
+      case 4: setMood(tape_.byte()); break;
       case 5:
         for (int k = 0; k <= arg && budget_ > 0; ++k) logicalByte();
         break;

@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::vector<uint8_t> file(data + scriptSize, data + size);
   const samna::reference::HostBehaviour host = hostOf(script);
 
-  const std::string expected =
-      samna::reference::trace(file, host, &samna::reference::streamRead, kMaxReadCalls);
+  const std::string expected = samna::reference::trace(file, host, &samna::reference::streamRead, kMaxReadCalls);
   const std::string actual = samna::reference::trace(file, host, &VwStreamRead, kMaxReadCalls);
   if (expected != actual) {
     std::fprintf(stderr, "fuzz_differential: the reader parts from the reference\n%s",

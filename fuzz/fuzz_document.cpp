@@ -68,7 +68,7 @@ int16_t offsetInBlock(const Save &s) {
 struct Slot {
   bool recorded = false;
   Save save{};
-  SamData unsaved{};        // the state beside the position when it was recorded
+  SamData unsaved{};          // the state beside the position when it was recorded
   bool awaitingNext = false;  // the next read call starts from this position
   bool nextKnown = false;
   int32_t nextAnswer = 0;  // the host's answer to paragraph breaks during that call
@@ -87,23 +87,15 @@ class Mover {
       const int slot = (op >> 3) & 3;
       switch (op & 7) {
         case 0:
-        case 1:
-          read();
-          break;
-        case 2:
-          record(slot);
-          break;
-        case 3:
-          restore(slot, -1, 0);
-          break;
+        case 1: read(); break;
+        case 2: record(slot); break;
+        case 3: restore(slot, -1, 0); break;
         case 4: {
           const uint8_t value = i + 1 < kScriptBytes ? script[++i] : 0xFF;
           restore(slot, (op >> 5) & 7, value);
           break;
         }
-        case 5:
-          readRest();
-          break;
+        case 5: readRest(); break;
         case 6:
           record(slot);
           restore(slot, -1, 0);

@@ -71,7 +71,8 @@ Bytes togglingBlock(bool first) {
   Records r;
   if (first) r.bodyStart();
   samna::writer::PairsLine line;
-  for (int i = 0; i < 240; ++i) line.pairs.push_back({static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 2 ? 0x40 : 0)});
+  for (int i = 0; i < 240; ++i)
+    line.pairs.push_back({static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 2 ? 0x40 : 0)});
   r.line(line);
   return filled(std::move(r));
 }
@@ -95,7 +96,8 @@ Bytes dataBlock(uint8_t generator, uint32_t n, const uint8_t *data, size_t size)
 
 Bytes indexBlock(uint32_t page, uint32_t pages, uint32_t blocks) {
   samna::writer::IndexBlock index{samna::writer::kSignature, static_cast<int16_t>(page + 1 < pages ? 1 : 0), 0, {}};
-  for (uint32_t e = 0; e < samna::writer::kEntriesPerPage; ++e) index.entries.push_back(static_cast<int16_t>(1 + e % blocks));
+  for (uint32_t e = 0; e < samna::writer::kEntriesPerPage; ++e)
+    index.entries.push_back(static_cast<int16_t>(1 + e % blocks));
   Bytes out;
   const auto word = [&](int16_t w) {
     out.push_back(static_cast<uint8_t>(w & 0xFF));
@@ -122,7 +124,8 @@ int expand(const uint8_t *data, size_t size) {
   for (uint32_t n = 1; ok && n <= blocks; ++n) {
     ok = put(fd, dataBlock(data[1], n, data + kHeader, size - kHeader), uint64_t{n} * samna::writer::kBlockSize);
   }
-  for (uint32_t p = 0; ok && p < pages; ++p) ok = put(fd, indexBlock(p, pages, blocks), uint64_t{p} * samna::writer::kPageSize);
+  for (uint32_t p = 0; ok && p < pages; ++p)
+    ok = put(fd, indexBlock(p, pages, blocks), uint64_t{p} * samna::writer::kPageSize);
   if (!ok) {
     close(fd);
     return -1;

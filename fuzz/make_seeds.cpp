@@ -6,11 +6,11 @@
 // IndexPages, shuffled and descending chains, empty entries, and files cut short.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -65,8 +65,7 @@ RulerRecord mixedRuler() {
 
 std::vector<Document> documents() {
   std::vector<Document> docs;
-  auto add = [&docs](std::string name, std::function<void(Records &)> build, PackOptions pack = {},
-                     bool big = false) {
+  auto add = [&docs](std::string name, std::function<void(Records &)> build, PackOptions pack = {}, bool big = false) {
     Document d{std::move(name), {}, pack, big};
     build(d.records);
     docs.push_back(std::move(d));
@@ -76,14 +75,28 @@ std::vector<Document> documents() {
 
   add("pairs-codes", [](Records &r) {
     r.bodyStart();
-    r.pairs("\xFA\xFA" "First line of a paragraph ends in a letter");
-    r.pairs("\xAF" "and its last line ends it\x11");
+    r.pairs(
+        "\xFA\xFA"
+        "First line of a paragraph ends in a letter");
+    r.pairs(
+        "\xAF"
+        "and its last line ends it\x11");
     r.pairs("\x00\x01\x1A\x1B\x23\x5E\x9F\xC4\xD0\xD1\xF9 x\x11"sv, 0);
     r.pairs("ignored characters", 0x01);
     r.pairs("# \x9F\xAF after specials\x11");
-    r.line(PairsLine{0, {{'B', 0x40}, {'o', 0x48}, {'l', 0x7C}, {'d', 0}, {'x', 0x80}, {'y', 0x02},
-                         {'z', 0x20}, {' ', 0x10}, {'q', 0}, {17, 0}},
-                     true, std::nullopt});
+    r.line(PairsLine{0,
+                     {{'B', 0x40},
+                      {'o', 0x48},
+                      {'l', 0x7C},
+                      {'d', 0},
+                      {'x', 0x80},
+                      {'y', 0x02},
+                      {'z', 0x20},
+                      {' ', 0x10},
+                      {'q', 0},
+                      {17, 0}},
+                     true,
+                     std::nullopt});
     r.pairs("ends in a space ");
     r.pairs("ends in 208\xD0");
     r.pairs("\xC4 no join");
@@ -94,8 +107,13 @@ std::vector<Document> documents() {
   add("text-runs", [](Records &r) {
     r.bodyStart();
     r.line(TextLine{0, bytesOf("Bold then plain\x11"), {{0x40, 4}, {0, 12}}, {}, 1, std::nullopt, std::nullopt});
-    r.line(TextLine{0, bytesOf("first run empty"), {{0x20, 0}, {0x10, 5}, {0x08, 5}, {0x04, 5}}, {}, 1,
-                    std::nullopt, std::nullopt});
+    r.line(TextLine{0,
+                    bytesOf("first run empty"),
+                    {{0x20, 0}, {0x10, 5}, {0x08, 5}, {0x04, 5}},
+                    {},
+                    1,
+                    std::nullopt,
+                    std::nullopt});
     r.line(TextLine{0, bytesOf("a run of 0 mid-line\x11"), {{0, 3}, {0x40, 0}}, {}, 7, std::nullopt, std::nullopt});
     r.line(TextLine{0, {}, {{0x7C, 0}}, {}, 1, std::nullopt, std::nullopt});  // T = 0
     std::string wide(250, 'w');
@@ -165,8 +183,13 @@ std::vector<Document> documents() {
     std::string longer;
     for (int i = 0; i < 1500; ++i) longer += i % 97 == 0 ? '\x11' : static_cast<char>('A' + i % 26);
     r.text(longer, 0x20);
-    r.pairs("\xD0" "abcdefghijkl");
-    r.pairs("\xD0\xD0" "abc\xD0" "defghijklmn\x11");
+    r.pairs(
+        "\xD0"
+        "abcdefghijkl");
+    r.pairs(
+        "\xD0\xD0"
+        "abc\xD0"
+        "defghijklmn\x11");
     r.end();
   });
 
@@ -176,7 +199,11 @@ std::vector<Document> documents() {
     for (int i = 0; i < count; ++i) {
       const std::string n = std::to_string(i);
       if (i % 3 == 0) {
-        r.pairs("\xFA" "Paragraph " + n + " in pairs, first line", static_cast<uint8_t>(i % 2 ? 0x40 : 0));
+        r.pairs(
+            "\xFA"
+            "Paragraph " +
+                n + " in pairs, first line",
+            static_cast<uint8_t>(i % 2 ? 0x40 : 0));
         r.pairs("and its end\x11", 0, static_cast<uint8_t>(1 + i % 2));
       } else {
         r.text("Paragraph " + n + " as text, one line of it\x11", static_cast<uint8_t>(i % 4 ? 0 : 0x10),
@@ -186,10 +213,14 @@ std::vector<Document> documents() {
     r.end();
   };
 
-  add("chain-shuffled", [&](Records &r) { paragraphs(r, 60); }, PackOptions{kEntriesPerPage, 7, 2, 0, false});
-  add("chain-descending", [&](Records &r) { paragraphs(r, 60); }, PackOptions{kEntriesPerPage, 0, 0, 0, true});
-  add("pages-three", [&](Records &r) { paragraphs(r, 90); }, PackOptions{2, 0, 0, 0, false}, true);
-  add("pages-trailing-empty", [&](Records &r) { paragraphs(r, 50); }, PackOptions{3, 5, 0, 1, false}, true);
+  add(
+      "chain-shuffled", [&](Records &r) { paragraphs(r, 60); }, PackOptions{kEntriesPerPage, 7, 2, 0, false});
+  add(
+      "chain-descending", [&](Records &r) { paragraphs(r, 60); }, PackOptions{kEntriesPerPage, 0, 0, 0, true});
+  add(
+      "pages-three", [&](Records &r) { paragraphs(r, 90); }, PackOptions{2, 0, 0, 0, false}, true);
+  add(
+      "pages-trailing-empty", [&](Records &r) { paragraphs(r, 50); }, PackOptions{3, 5, 0, 1, false}, true);
   return docs;
 }
 
@@ -280,14 +311,14 @@ void charBufferSeeds(Writer &w) {
   const Bytes shuffled = pack(named("long-lines").bytes(), PackOptions{kEntriesPerPage, 3, 1, 0, false}).file;
 
   seed("gets-and-seeks", small,
-       {0, 0xF8, 0xF8, 0x02, 0x00, 0x10, 0x00, 0x02, 0x01, 0xF0, 0xFF, 0x02, 0x02, 0xFC, 0xFF, 0x03, 0x00,
-        0x02, 0x03, 0x00, 0x02, 0x02, 0x04, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x00});
+       {0,    0xF8, 0xF8, 0x02, 0x00, 0x10, 0x00, 0x02, 0x01, 0xF0, 0xFF, 0x02, 0x02, 0xFC, 0xFF,
+        0x03, 0x00, 0x02, 0x03, 0x00, 0x02, 0x02, 0x04, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x00});
   for (uint8_t mood = 0; mood < 6; ++mood) {
     for (uint8_t flags : {0x00, 0x08, 0x10, 0x18 | 0x40}) {
       Bytes ops = {0, 0x06, 0x04, static_cast<uint8_t>(mood | flags), 7};
       if ((flags & 0x40) != 0) ops.push_back(3);
-      for (uint8_t op : {0x06, 0x02, 0x00, 0x00, 0x04, 0x02, 0x01, 0x00, 0x01, 0xF8, 0x02, 0x02, 0x00, 0x00,
-                         0x03, 0x06, 0x00})
+      for (uint8_t op :
+           {0x06, 0x02, 0x00, 0x00, 0x04, 0x02, 0x01, 0x00, 0x01, 0xF8, 0x02, 0x02, 0x00, 0x00, 0x03, 0x06, 0x00})
         ops.push_back(op);
       seed("mood-" + std::to_string(mood) + "-" + std::to_string(flags), shuffled, ops);
     }
@@ -322,7 +353,8 @@ void salvageSeeds(Writer &w) {
     w.put(d.name, file);
     w.put(d.name + "-cut", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2)));
     w.put(d.name + "-no-index", zeroBlock(file, 0));
-    if (packed.blocks.size() > 2) w.put(d.name + "-lost-block", zeroBlock(file, packed.blocks[packed.blocks.size() / 2]));
+    if (packed.blocks.size() > 2)
+      w.put(d.name + "-lost-block", zeroBlock(file, packed.blocks[packed.blocks.size() / 2]));
     if (packed.pages > 1) w.put(d.name + "-no-index-1", zeroBlock(file, kBlocksPerPage));
   }
 }
@@ -356,16 +388,20 @@ void expandedSeeds(Writer &w) {
     uint8_t limit, blocks;
   };
   const Seed seeds[] = {
-      {"toggles-odt", 5, 1, 800, 0, 2},    {"toggles-docx", 6, 1, 800, 0, 3},
-      {"toggles-html", 2, 1, 200, 16, 1},                       {"breakless-text", 0, 2, 400, 32, 2},
-      {"breakless-markdown", 1, 2, 400, 8, 4},                  {"relisted-rtf", 3, 0, 2000, 0, 8},
-      {"relisted-events", 4, 0, 4095, 2, 2},                    {"one-page", 0, 0, 0, 0, 1},
+      {"toggles-odt", 5, 1, 800, 0, 2},        {"toggles-docx", 6, 1, 800, 0, 3},
+      {"toggles-html", 2, 1, 200, 16, 1},      {"breakless-text", 0, 2, 400, 32, 2},
+      {"breakless-markdown", 1, 2, 400, 8, 4}, {"relisted-rtf", 3, 0, 2000, 0, 8},
+      {"relisted-events", 4, 0, 4095, 2, 2},   {"one-page", 0, 0, 0, 0, 1},
   };
   const std::vector<Document> docs = documents();
   for (size_t i = 0; i < std::size(seeds); ++i) {
     const Seed &s = seeds[i];
-    Bytes description = {s.format, s.generator, static_cast<uint8_t>(s.pages & 0xFF),
-                         static_cast<uint8_t>(s.pages >> 8), s.limit, static_cast<uint8_t>(s.blocks - 1)};
+    Bytes description = {s.format,
+                         s.generator,
+                         static_cast<uint8_t>(s.pages & 0xFF),
+                         static_cast<uint8_t>(s.pages >> 8),
+                         s.limit,
+                         static_cast<uint8_t>(s.blocks - 1)};
     const Bytes &records = docs[i % docs.size()].records.bytes();
     description.insert(description.end(), records.begin(), records.begin() + std::min<size_t>(records.size(), 4096));
     w.put(s.name, description);
@@ -382,7 +418,8 @@ int main(int argc, char **argv) {
   const fs::path out = argv[1];
   std::vector<std::string> targets(argv + 2, argv + argc);
   if (targets.empty()) {
-    targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header", "fuzz_convert", "fuzz_expanded", "fuzz_salvage"};
+    targets = {"fuzz_document", "fuzz_char_buffer", "fuzz_line_header",
+               "fuzz_convert",  "fuzz_expanded",    "fuzz_salvage"};
   }
   for (const std::string &t : targets) {
     Writer w(out / t);

@@ -20,8 +20,7 @@ using Save = std::array<uint8_t, kSaveSize>;
 class Session {
  public:
   // `setup` prepares the host's file before anything reads from it.
-  Session(std::vector<uint8_t> bytes, bool withBreak,
-          const std::function<void(host::MemoryFile &)> &setup = nullptr)
+  Session(std::vector<uint8_t> bytes, bool withBreak, const std::function<void(host::MemoryFile &)> &setup = nullptr)
       : memory(std::move(bytes)), host(withBreak) {
     if (setup) setup(memory);
     context = VwAllocProc();

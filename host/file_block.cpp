@@ -52,8 +52,7 @@ int32_t readBlock(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got)
   if (block == nullptr) return kError;
   auto *out = static_cast<uint8_t *>(buffer);
   while (*got < wanted) {
-    const ssize_t n = ::pread(block->fd, out + *got, wanted - *got,
-                              static_cast<off_t>(block->position));
+    const ssize_t n = ::pread(block->fd, out + *got, wanted - *got, static_cast<off_t>(block->position));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kError;
     if (n == 0) break;

@@ -47,8 +47,8 @@ VwRoutine routine(Routine r) {
 
 }  // namespace
 
-void installCounting(VwSetUserRtn setUser, VwSetSoRtnRtn setRoutine, SamProc *context,
-                     OutputCounts *counts, Installed which) {
+void installCounting(VwSetUserRtn setUser, VwSetSoRtnRtn setRoutine, SamProc *context, OutputCounts *counts,
+                     Installed which) {
   setUser(reinterpret_cast<VwUser>(counts), 0, context);
   setRoutine(SO_CHAR, routine(&soChar), context);
   setRoutine(SO_BREAK, routine(&soBreak), context);

@@ -20,12 +20,12 @@ struct OutputCounts {
 
 // Which output routines a counting host installs.
 enum class Installed {
-  kEvery,          // every routine the filter calls
-  kCharAndBreak,   // SoChar and SoBreak only; the rest stay at the default
+  kEvery,         // every routine the filter calls
+  kCharAndBreak,  // SoChar and SoBreak only; the rest stay at the default
 };
 
 // Installs the counting routines and the user words in `context`.
-void installCounting(VwSetUserRtn setUser, VwSetSoRtnRtn setRoutine, SamProc *context,
-                     OutputCounts *counts, Installed which = Installed::kEvery);
+void installCounting(VwSetUserRtn setUser, VwSetSoRtnRtn setRoutine, SamProc *context, OutputCounts *counts,
+                     Installed which = Installed::kEvery);
 
 }  // namespace samna::bench

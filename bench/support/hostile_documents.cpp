@@ -26,7 +26,8 @@ Bytes filled(Records records) {
 // paragraph.
 writer::PairsLine togglingLine(uint32_t n, bool end) {
   writer::PairsLine line;
-  for (uint32_t i = 0; i < n; ++i) line.pairs.push_back({static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 2 ? 0x40 : 0)});
+  for (uint32_t i = 0; i < n; ++i)
+    line.pairs.push_back({static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 2 ? 0x40 : 0)});
   if (end) line.pairs.back() = {0x11, 0};
   return line;
 }

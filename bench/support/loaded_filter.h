@@ -48,8 +48,8 @@ class LoadedReader {
   LoadedReader(const LoadedReader &) = delete;
   LoadedReader &operator=(const LoadedReader &) = delete;
 
-  void open();         // from the file's start: VwStreamOpen, then VwStreamSection
-  int32_t readOnce();  // one VwStreamRead call
+  void open();                       // from the file's start: VwStreamOpen, then VwStreamSection
+  int32_t readOnce();                // one VwStreamRead call
   int64_t sumBytes(uint64_t count);  // sam_getbyte `count` times
 
   const LoadedFilter &filter;

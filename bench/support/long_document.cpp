@@ -42,8 +42,8 @@ std::vector<int16_t> place(writer::Image &image, const Bytes &bytes, std::vector
     const uint32_t n = free.front();
     free.erase(free.begin());
     const size_t end = std::min(bytes.size(), at + kBlockSize);
-    image.setBlock(n, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(end)));
+    image.setBlock(
+        n, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end)));
     numbers.push_back(static_cast<int16_t>(n));
   }
   return numbers;
@@ -79,8 +79,7 @@ LongDocument longDocument(uint64_t logicalBytes, Variant variant) {
   for (uint64_t i = 0; i < repeats; ++i) chain.insert(chain.end(), middle.begin(), middle.end());
   chain.insert(chain.end(), tail.begin(), tail.end());
   const uint32_t pages = writeIndexPages(image, chain);
-  return {image.bytes(), static_cast<uint64_t>(chain.size() - 1) * kBlockSize + lastBlock().size(),
-          pages};
+  return {image.bytes(), static_cast<uint64_t>(chain.size() - 1) * kBlockSize + lastBlock().size(), pages};
 }
 
 }  // namespace samna::bench

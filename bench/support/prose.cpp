@@ -17,12 +17,11 @@ constexpr uint8_t kAttributes[] = {0x40, 0x20, 0x10, 0x08, 0x04, 0x60};
 constexpr int kFormats = 4;
 
 constexpr std::string_view kWords[] = {
-    "the",     "of",       "and",    "a",       "to",      "in",       "letter",  "is",
-    "archive", "document", "for",    "was",     "minutes", "meeting",  "board",   "with",
-    "report",  "quarter",  "sales",  "figures", "draft",   "revised",  "section", "page",
-    "that",    "by",       "office", "review",  "budget",  "schedule", "March",   "1987,",
-    "as",      "agreed.",  "will",   "be",      "sent",    "copies",   "(see",    "below)",
-    "on",      "their",    "file;",  "notes",   "costs",   "total",    "$4,512",  "each"};
+    "the",   "of",      "and",     "a",       "to",    "in",    "letter", "is",      "archive", "document",
+    "for",   "was",     "minutes", "meeting", "board", "with",  "report", "quarter", "sales",   "figures",
+    "draft", "revised", "section", "page",    "that",  "by",    "office", "review",  "budget",  "schedule",
+    "March", "1987,",   "as",      "agreed.", "will",  "be",    "sent",   "copies",  "(see",    "below)",
+    "on",    "their",   "file;",   "notes",   "costs", "total", "$4,512", "each"};
 
 // One line under construction: a code and an attribute byte per character.
 struct Line {
@@ -36,8 +35,7 @@ struct Line {
 
 class Prose {
  public:
-  Prose(writer::Records &out, Variant variant, uint32_t seed)
-      : out_(out), variant_(variant), random_(seed) {}
+  Prose(writer::Records &out, Variant variant, uint32_t seed) : out_(out), variant_(variant), random_(seed) {}
 
   void paragraph() {
     const uint8_t format = static_cast<uint8_t>(1 + pick(kFormats));

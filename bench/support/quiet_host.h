@@ -24,8 +24,8 @@ class QuietReader {
   QuietReader(const QuietReader &) = delete;
   QuietReader &operator=(const QuietReader &) = delete;
 
-  void open();                // VwStreamOpen from the file's start, then VwStreamSection
-  uint32_t readToEnd();       // VwStreamRead until the document ends; gives the calls made
+  void open();                        // VwStreamOpen from the file's start, then VwStreamSection
+  uint32_t readToEnd();               // VwStreamRead until the document ends; gives the calls made
   void record(SamSave &save);         // VwStreamTell, then VwGetData
   void restore(const SamSave &save);  // VwSetData, then VwStreamSeek
 

@@ -17,10 +17,13 @@ namespace {
 void render(Session &session, Renderer &renderer) {
   samna_result &result = *session.result();
   if (FilterCalls *calls = renderer.calls()) return session.read(*calls);
-  ParagraphBuilder builder(*session.converter().charset, result.warnings, [&](const Paragraph &p) {
-    renderer.paragraph(p);
-    return true;
-  }, dynamic_cast<CharacterStream *>(&renderer));
+  ParagraphBuilder builder(
+      *session.converter().charset, result.warnings,
+      [&](const Paragraph &p) {
+        renderer.paragraph(p);
+        return true;
+      },
+      dynamic_cast<CharacterStream *>(&renderer));
   session.read(builder);
   result.paragraphs = builder.paragraphs();
   result.characters = builder.characters();
@@ -80,8 +83,7 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
 using namespace samna::convert;
 
 extern "C" samna_result *samna_convert(samna_converter *converter, const samna_input *input, int format,
-                                       const samna_convert_options *options, samna_write_fn write,
-                                       void *user) {
+                                       const samna_convert_options *options, samna_write_fn write, void *user) {
   return convertWith(converter, input, format, fromConvertOptions(options), write, user);
 }
 

@@ -29,8 +29,7 @@ ConverterUse::ConverterUse(samna_converter *converter) {
   {
     std::lock_guard lock(converter->useMutex);
     if (converter->busy) {
-      refusal_ = failedResult(SAMNA_ERROR_ARGUMENT,
-                              "the converter is busy with another call: it does one at a time");
+      refusal_ = failedResult(SAMNA_ERROR_ARGUMENT, "the converter is busy with another call: it does one at a time");
       return;
     }
     converter->busy = true;
@@ -72,12 +71,12 @@ extern "C" samna_converter *samna_converter_new(const char *filterPath, const ch
   FilterLibrary::Failure failure = FilterLibrary::Failure::kNone;
   converter->filter = FilterLibrary::load(filterPath, failure, converter->error);
   if (!converter->filter) {
-    converter->status = failure == FilterLibrary::Failure::kMisfit ? SAMNA_ERROR_FILTER_MISFIT
-                                                                   : SAMNA_ERROR_FILTER_MISSING;
+    converter->status =
+        failure == FilterLibrary::Failure::kMisfit ? SAMNA_ERROR_FILTER_MISFIT : SAMNA_ERROR_FILTER_MISSING;
     return converter;
   }
   const FilterLibrary &f = *converter->filter;
-  converter->identity = {f.path().c_str(),      f.sha256().c_str(),        f.filterId(),
+  converter->identity = {f.path().c_str(),      f.sha256().c_str(),    f.filterId(),
                          f.buildDate().c_str(), f.buildTime().c_str(), converter->charset->name.c_str()};
   return converter;
 }

@@ -2,9 +2,10 @@
 // The table of formats: a name, a file name extension and a renderer each. A build without
 // PDF (SAMNA_PDF off, the web's, which can start no other program) has no PDF row: the format is
 // unknown there.
+#include "api/formats.h"
+
 #include <cstring>
 
-#include "api/formats.h"
 #include "render/office.h"
 #ifdef SAMNA_PDF
 #include "render/pdf_export.h"

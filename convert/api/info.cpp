@@ -2,9 +2,10 @@
 // Describing a file: what `samna info` prints, as JSON or for a person. The core's walk says what
 // the file holds; the filter's read, counted by the paragraph builder, says how many paragraphs
 // and characters a conversion delivers, so that info and a conversion agree.
+#include "info/info.h"
+
 #include "api/options.h"
 #include "api/session.h"
-#include "info/info.h"
 #include "model/paragraph_builder.h"
 #include "render/sink.h"
 
@@ -17,8 +18,8 @@ class Counting : public CharacterStream {
   void put(char32_t, Special) override {}
 };
 
-samna_result *infoWith(samna_converter *converter, const samna_input *input, int json,
-                       const samna_options &options, samna_write_fn write, void *user) {
+samna_result *infoWith(samna_converter *converter, const samna_input *input, int json, const samna_options &options,
+                       samna_write_fn write, void *user) {
   if (write == nullptr) return failedResult(SAMNA_ERROR_ARGUMENT, "no write callback");
   Session session(converter, input, options);
   if (!session.start()) {
@@ -34,8 +35,8 @@ samna_result *infoWith(samna_converter *converter, const samna_input *input, int
   samna_result &result = *session.result();
   Warnings readWarnings;
   Counting counting;
-  ParagraphBuilder builder(*converter->charset, readWarnings, [](const Paragraph &) { return true; },
-                           &counting);
+  ParagraphBuilder builder(
+      *converter->charset, readWarnings, [](const Paragraph &) { return true; }, &counting);
   session.read(builder);
   InfoReport report = session.finish();
   report.paragraphs = builder.paragraphs();

@@ -34,9 +34,17 @@ class CParagraph {
       text += run.size;
     }
     for (const TabStop &t : p.layout.tabs) tabs_.push_back({static_cast<int>(t.kind), t.position});
-    out_ = {runs_.data(), runs_.size(), tabs_.data(), tabs_.size(),
-            p.layout.leftMargin, p.layout.rightMargin, p.layout.leftIndent, p.layout.firstIndent,
-            p.layout.rightIndent(), static_cast<int>(p.end), p.index};
+    out_ = {runs_.data(),
+            runs_.size(),
+            tabs_.data(),
+            tabs_.size(),
+            p.layout.leftMargin,
+            p.layout.rightMargin,
+            p.layout.leftIndent,
+            p.layout.firstIndent,
+            p.layout.rightIndent(),
+            static_cast<int>(p.end),
+            p.index};
     return out_;
   }
 
@@ -74,14 +82,13 @@ samna_result *readWith(samna_converter *converter, const samna_input *input, con
 
 using namespace samna::convert;
 
-extern "C" samna_result *samna_read(samna_converter *converter, const samna_input *input,
-                                    samna_paragraph_fn paragraph, void *user) {
+extern "C" samna_result *samna_read(samna_converter *converter, const samna_input *input, samna_paragraph_fn paragraph,
+                                    void *user) {
   return readWith(converter, input, defaultOptions(), paragraph, user);
 }
 
 extern "C" samna_result *samna_read_with(samna_converter *converter, const samna_input *input,
-                                         const samna_options *options, samna_paragraph_fn paragraph,
-                                         void *user) {
+                                         const samna_options *options, samna_paragraph_fn paragraph, void *user) {
   samna_options resolved;
   if (!readOptions(options, resolved)) return failedResult(SAMNA_ERROR_ARGUMENT, "options of an unknown size");
   return readWith(converter, input, resolved, paragraph, user);

@@ -5,11 +5,10 @@
 // meaning would raise it.
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "api/converter.h"
@@ -169,8 +168,8 @@ void putCounts(Json &line, const samna_result &result, bool written) {
 
 using namespace samna::convert;
 
-extern "C" int samna_report_header(const samna_converter *converter, const char *toolVersion,
-                                   const char *optionsJson, samna_write_fn write, void *user) {
+extern "C" int samna_report_header(const samna_converter *converter, const char *toolVersion, const char *optionsJson,
+                                   samna_write_fn write, void *user) {
   if (converter == nullptr || write == nullptr || converter->status != SAMNA_OK) return SAMNA_ERROR_ARGUMENT;
   const samna_filter_identity &id = converter->identity;
   Json options = Json::object();
@@ -257,9 +256,7 @@ extern "C" const char *samna_report_reason(size_t i) { return i < kReasons.size(
 
 extern "C" const char *samna_report_reason_message(const char *reason) { return reasonMessage(reason); }
 
-extern "C" void samna_report_summary_init(samna_report_summary *summary, size_t size) {
-  initialise(summary, size);
-}
+extern "C" void samna_report_summary_init(samna_report_summary *summary, size_t size) { initialise(summary, size); }
 
 extern "C" int samna_report_summary_write(const samna_report_summary *given, samna_write_fn write, void *user) {
   if (given == nullptr || write == nullptr || given->size < sizeof(size_t)) return SAMNA_ERROR_ARGUMENT;
@@ -268,11 +265,7 @@ extern "C" int samna_report_summary_write(const samna_report_summary *given, sam
   std::memcpy(&s, given, given->size < sizeof s ? given->size : sizeof s);
   Json counts = {{"converted", s.converted}, {"warnings", s.warnings}, {"skipped", s.skipped},
                  {"failed", s.failed},       {"planned", s.planned},   {"removed", s.removed}};
-  Json line = {{"schema", kReportSchema},
-               {"record", "end"},
-               {"counts", counts},
-               {"interrupted", s.interrupted != 0},
-               {"finished", utcNow()},
-               {"elapsed_seconds", s.elapsed_seconds}};
+  Json line = {{"schema", kReportSchema},           {"record", "end"},      {"counts", counts},
+               {"interrupted", s.interrupted != 0}, {"finished", utcNow()}, {"elapsed_seconds", s.elapsed_seconds}};
   return writeLine(line, write, user);
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Screening a file before a batch plans its output: the cheap checks of info/screen.h.
+#include "info/screen.h"
+
 #include <new>
 
 #include "api/converter.h"
 #include "api/options.h"
 #include "api/result.h"
-#include "info/screen.h"
 #include "loading/input_file.h"
 #include "salvage/salvage.h"
 
@@ -32,12 +33,11 @@ extern "C" samna_result *samna_screen(samna_converter *converter, const samna_in
   // Under salvage the repaired view is what a conversion reads, and so what is rated.
   std::unique_ptr<salvage::RepairedView> view;
   if (resolved.salvage != SAMNA_SALVAGE_OFF) {
-    view = salvage::RepairedView::build(file.file, file.size,
-                                        resolved.salvage == SAMNA_SALVAGE_ALL ? salvage::Mode::kAll
-                                                                              : salvage::Mode::kChain);
+    view = salvage::RepairedView::build(
+        file.file, file.size, resolved.salvage == SAMNA_SALVAGE_ALL ? salvage::Mode::kAll : salvage::Mode::kChain);
     result->salvaged = view != nullptr;
   }
-  result->confidence = confidenceWord(view != nullptr ? screenFile(view->file(), view->size())
-                                                      : screenFile(file.file, file.size));
+  result->confidence =
+      confidenceWord(view != nullptr ? screenFile(view->file(), view->size()) : screenFile(file.file, file.size));
   return result;
 }

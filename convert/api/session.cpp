@@ -24,7 +24,8 @@ void judge(const InfoReport &report, samna_result &result) {
   }
   for (const Warning &w : report.findings.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
   result.warnings.dropped += report.findings.dropped;
-  for (Warning &w : read.items) result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
+  for (Warning &w : read.items)
+    result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
   result.warnings.dropped += read.dropped;
 }
 
@@ -42,7 +43,8 @@ void prependRepairs(const Warnings &repairs, samna_result &result) {
   result.warnings = Warnings{};
   for (const Warning &w : repairs.items) result.warnings.add(w.kind, w.message, w.streamOffset, w.fileOffset);
   result.warnings.dropped += repairs.dropped;
-  for (Warning &w : rest.items) result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
+  for (Warning &w : rest.items)
+    result.warnings.add(std::move(w.kind), std::move(w.message), w.streamOffset, w.fileOffset);
   result.warnings.dropped += rest.dropped;
 }
 

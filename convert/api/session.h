@@ -28,8 +28,8 @@ namespace samna::convert {
 // it over. Given a `hash`, the side thread puts the image into it after the walk.
 class Assessment {
  public:
-  Assessment(InputFile &file, salvage::RepairedView *view, BlockFile *read, uint64_t size,
-             const FileImage &image, const info::StreamLimit &limit, Sha256 *hash, SideThread &side);
+  Assessment(InputFile &file, salvage::RepairedView *view, BlockFile *read, uint64_t size, const FileImage &image,
+             const info::StreamLimit &limit, Sha256 *hash, SideThread &side);
   ~Assessment();
   Assessment(const Assessment &) = delete;
   Assessment &operator=(const Assessment &) = delete;
@@ -49,10 +49,10 @@ class Assessment {
   const FileImage &image_;
   const salvage::RepairedView *view_;
   info::StreamLimit limit_;
-  BlockFile *own_ = nullptr;  // a reader of the file's own for the walk, closed by the assessment
+  BlockFile *own_ = nullptr;             // a reader of the file's own for the walk, closed by the assessment
   std::unique_ptr<ImageFile> ownImage_;  // the image over own_, under a view
   InfoReport report_;
-  Sha256 *hash_ = nullptr;  // the image's hash, put in by the side thread after the walk
+  Sha256 *hash_ = nullptr;       // the image's hash, put in by the side thread after the walk
   BlockFile *walked_ = nullptr;  // what the side thread walks, beside the image's bytes
   std::span<const uint8_t> walkedImage_;
   SideThread &side_;

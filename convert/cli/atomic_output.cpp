@@ -80,8 +80,7 @@ bool AtomicOutput::commit() {
     errno = EBADF;
     return false;
   }
-  const bool renamed = replace_ ? rename(temp_.c_str(), target_.c_str()) == 0
-                                : renameWithoutReplacing(temp_, target_);
+  const bool renamed = replace_ ? rename(temp_.c_str(), target_.c_str()) == 0 : renameWithoutReplacing(temp_, target_);
   if (!renamed) {
     const int error = errno;
     discard();

@@ -14,8 +14,7 @@ namespace {
 
 constexpr size_t kDefaultNameMax = 255;
 
-void decide(PlannedInput &input, Action action, const char *reason, std::string message = {},
-            Exit exit = Exit::kOk) {
+void decide(PlannedInput &input, Action action, const char *reason, std::string message = {}, Exit exit = Exit::kOk) {
   input.action = action;
   input.reason = reason;
   input.message = std::move(message);
@@ -33,8 +32,7 @@ void planOther(const Entry &entry, PlannedInput &input) {
       return decide(input, Action::kSkip, "symlink", "a symbolic link: the walk does not follow links");
     case EntryKind::kUnreadable:
       return decide(input, Action::kFail, "unreadable", "cannot be read: " + entry.message, Exit::kInput);
-    case EntryKind::kFile:
-      break;
+    case EntryKind::kFile: break;
   }
 }
 
@@ -66,12 +64,10 @@ void planOutput(const PlanRules &rules, size_t nameMax, PlannedInput &input) {
   if (lstat(input.output.c_str(), &info) != 0) return;
   if (!S_ISREG(info.st_mode)) {
     return decide(input, Action::kFail, "not-regular",
-                  "output " + input.output + " exists and is not a regular file: it is not replaced",
-                  Exit::kOutput);
+                  "output " + input.output + " exists and is not a regular file: it is not replaced", Exit::kOutput);
   }
   if (FileId{info.st_dev, info.st_ino} == input.id) {
-    return decide(input, Action::kFail, "is-input", "output " + input.output + " is the input itself",
-                  Exit::kOutput);
+    return decide(input, Action::kFail, "is-input", "output " + input.output + " is the input itself", Exit::kOutput);
   }
   if (rules.skipExisting) return decide(input, Action::kSkip, "exists", "output " + input.output + " exists already");
   input.replaces = true;
@@ -102,8 +98,8 @@ size_t longestName(const std::string &folder) {
   return most > 0 ? static_cast<size_t>(most) : kDefaultNameMax;
 }
 
-std::vector<PlannedInput> planBatch(const std::vector<Entry> &entries,
-                                    const std::vector<Screening> &screenings, const PlanRules &rules) {
+std::vector<PlannedInput> planBatch(const std::vector<Entry> &entries, const std::vector<Screening> &screenings,
+                                    const PlanRules &rules) {
   std::vector<size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].path < entries[b].path; });

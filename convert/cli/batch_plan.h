@@ -20,9 +20,9 @@ enum class Action { kConvert, kSkip, kFail };
 
 // What screening said of an entry that is a regular file.
 struct Screening {
-  bool document = true;    // false: rated no Samna document
+  bool document = true;     // false: rated no Samna document
   bool unreadable = false;  // it could not be opened or read
-  std::string message;     // why it could not be read
+  std::string message;      // why it could not be read
 };
 
 struct PlannedInput {
@@ -55,8 +55,8 @@ std::string joinPath(std::string_view folder, std::string_view relative);
 
 // The entries sorted by path, each with what becomes of it. `screenings[i]` is entries[i]'s,
 // for the regular files among them.
-std::vector<PlannedInput> planBatch(const std::vector<Entry> &entries,
-                                    const std::vector<Screening> &screenings, const PlanRules &rules);
+std::vector<PlannedInput> planBatch(const std::vector<Entry> &entries, const std::vector<Screening> &screenings,
+                                    const PlanRules &rules);
 
 // The longest name of one path component in `folder` (its file system's), and of a path.
 size_t longestName(const std::string &folder);

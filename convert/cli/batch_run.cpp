@@ -96,8 +96,8 @@ struct Stop {
   std::mutex mutex;
 };
 
-void convertAll(RunContext &context, const std::vector<const PlannedInput *> &jobs,
-                std::vector<Converter> &converters, ProgressBar &progress, Stop &stop) {
+void convertAll(RunContext &context, const std::vector<const PlannedInput *> &jobs, std::vector<Converter> &converters,
+                ProgressBar &progress, Stop &stop) {
   std::vector<std::atomic<bool>> done(jobs.size());
   const auto work = [&](size_t worker, size_t job) {
     const PlannedInput &input = *jobs[job];
@@ -203,8 +203,8 @@ namespace {
 // document is refused before anything is written.
 bool screenSingle(RunContext &context, samna_converter *converter, PlannedInput &input) {
   const std::string name = inputName(input);
-  const samna_input in = input.fd >= 0 ? samna_input{nullptr, input.fd, name.c_str()}
-                                       : samna_input{input.path.c_str(), -1, nullptr};
+  const samna_input in =
+      input.fd >= 0 ? samna_input{nullptr, input.fd, name.c_str()} : samna_input{input.path.c_str(), -1, nullptr};
   const Result screened(samna_screen(converter, &in, &context.settings.options));
   if (samna_result_status(screened.get()) != SAMNA_OK) {
     const char *reason = samna_result_reason(screened.get());

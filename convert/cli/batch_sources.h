@@ -5,10 +5,10 @@
 // regular file is then screened, so that only documents claim outputs.
 #pragma once
 
+#include <samna/convert.h>
+
 #include <string>
 #include <vector>
-
-#include <samna/convert.h>
 
 #include "batch_plan.h"
 #include "entries.h"

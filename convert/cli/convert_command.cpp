@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "convert_command.h"
 
+#include <samna/convert.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <set>
 #include <thread>
-
-#include <samna/convert.h>
 
 #include "batch_run.h"
 #include "batch_sources.h"

@@ -16,10 +16,8 @@ std::string converterError(const samna_converter *converter) {
   return samna_status_message(samna_converter_status(converter));
 }
 
-Converter openConverter(const std::string &filter, const std::string &charset, Console &console,
-                        Exit &exit) {
-  Converter converter(
-      samna_converter_new(filter.empty() ? nullptr : filter.c_str(), charset.c_str()));
+Converter openConverter(const std::string &filter, const std::string &charset, Console &console, Exit &exit) {
+  Converter converter(samna_converter_new(filter.empty() ? nullptr : filter.c_str(), charset.c_str()));
   if (converter == nullptr) {
     console.line(samna_status_message(SAMNA_ERROR_MEMORY));
     exit = Exit::kFailure;

@@ -2,10 +2,10 @@
 // Owning handles for the converter core's objects.
 #pragma once
 
+#include <samna/convert.h>
+
 #include <memory>
 #include <string>
-
-#include <samna/convert.h>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -28,7 +28,6 @@ std::string converterError(const samna_converter *converter);
 
 // A usable converter over the filter (empty: the core searches for it) and charset; else null,
 // with the core's reason on standard error and the exit code it stands for in `exit`.
-Converter openConverter(const std::string &filter, const std::string &charset, Console &console,
-                        Exit &exit);
+Converter openConverter(const std::string &filter, const std::string &charset, Console &console, Exit &exit);
 
 }  // namespace samna::cli

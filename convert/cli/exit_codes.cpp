@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "exit_codes.h"
 
-#include <array>
-
 #include <samna/convert.h>
+
+#include <array>
 
 namespace samna::cli {
 namespace {
 
 // Highest first: the order in which a batch reports its outcomes.
-constexpr std::array kPrecedence{Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,
-                                 Exit::kOutput,      Exit::kExternal, Exit::kInput,   Exit::kDamaged,
-                                 Exit::kNotSamna,    Exit::kFailure, Exit::kOk};
+constexpr std::array kPrecedence{Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,   Exit::kOutput,  Exit::kExternal,
+                                 Exit::kInput,       Exit::kDamaged, Exit::kNotSamna, Exit::kFailure, Exit::kOk};
 
 size_t rank(Exit exit) {
   for (size_t i = 0; i < kPrecedence.size(); ++i) {

@@ -43,8 +43,7 @@ Outcome outputFailure(const std::string &outputName, const char *what, int error
   return o;
 }
 
-Result convert(samna_converter *converter, const PlannedInput &input, const JobSettings &settings,
-               FdSink &sink) {
+Result convert(samna_converter *converter, const PlannedInput &input, const JobSettings &settings, FdSink &sink) {
   const std::string name = inputName(input);
   const samna_input in = coreInput(input, name);
   return Result(samna_convert_with(converter, &in, settings.format, &settings.options, writeToFd, &sink));
@@ -126,7 +125,8 @@ Outcome convertToFile(samna_converter *converter, const PlannedInput &input, con
   if (!file.commit()) {
     const int error = errno;
     if (error == EEXIST) {
-      const std::string why = "output " + input.output + " appeared meanwhile, or the file system takes another "
+      const std::string why = "output " + input.output +
+                              " appeared meanwhile, or the file system takes another "
                               "name for the same: it is not replaced";
       console.line(inputName(input) + ": " + why);
       return failed(Exit::kOutput, "collision", why, std::move(result));

@@ -4,9 +4,9 @@
 // exit code.
 #pragma once
 
-#include <string>
-
 #include <samna/convert.h>
+
+#include <string>
 
 #include "batch_plan.h"
 #include "console.h"
@@ -26,9 +26,9 @@ struct Outcome {
   const char *reason = nullptr;  // why it is not "converted"; null: none, or the result's own
   std::string message;           // a person's words for it, without the name; empty: the reason's
   Exit exit = Exit::kOk;
-  Result result;                 // null when nothing was read
-  bool outputWritten = false;    // the output is on disk with the result's bytes and hash
-  bool runWide = false;          // the failure is the whole run's: a full disk, a read-only one
+  Result result;               // null when nothing was read
+  bool outputWritten = false;  // the output is on disk with the result's bytes and hash
+  bool runWide = false;        // the failure is the whole run's: a full disk, a read-only one
 };
 
 // The name of an input in messages: "<stdin>" for standard input.

@@ -32,8 +32,7 @@ Exit describe(samna_converter *converter, const samna_input &input, const InfoOp
   return exitForStatus(status);
 }
 
-Exit describeFile(samna_converter *converter, const std::string &path, const InfoOptions &options,
-                  Console &console) {
+Exit describeFile(samna_converter *converter, const std::string &path, const InfoOptions &options, Console &console) {
   if (path != kStandardInput) {
     const samna_input input{path.c_str(), -1, nullptr};
     return describe(converter, input, options, console);

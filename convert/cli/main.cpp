@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // samna: converts Samna word-processor documents and describes them.
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <exception>
 #include <new>
-
-#include <CLI/CLI.hpp>
 
 #include "atomic_output.h"
 #include "console.h"
@@ -32,8 +31,7 @@ struct CommandLine {
   bool version = false;
 
   CommandLine() {
-    app.add_flag("--version", version,
-                 "Print the versions of the tool, the converter core and the filter library");
+    app.add_flag("--version", version, "Print the versions of the tool, the converter core and the filter library");
     app.footer(toolFooter());
     app.require_subcommand(0, 1);
     convert = app.add_subcommand("convert", "Convert documents to another format");

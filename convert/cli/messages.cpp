@@ -2,8 +2,8 @@
 #include "messages.h"
 
 #include <map>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "verdict.h"
 

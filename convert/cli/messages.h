@@ -4,9 +4,9 @@
 // and then how many more (the report keeps them all).
 #pragma once
 
-#include <string>
-
 #include <samna/convert.h>
+
+#include <string>
 
 #include "console.h"
 

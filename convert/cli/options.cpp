@@ -46,9 +46,7 @@ void addCoreOptions(CLI::App &command, std::string &filter, std::string &charset
                   "The filter library to load (default: $SAMNA_FILTER, then the one beside "
                   "the converter library)")
       ->type_name("PATH");
-  command
-      .add_option("--charset", charset,
-                  "The single-byte charset of the documents' characters (default CP437)")
+  command.add_option("--charset", charset, "The single-byte charset of the documents' characters (default CP437)")
       ->type_name("NAME");
   command
       .add_option("--max-stream", maxStream,
@@ -97,21 +95,18 @@ std::string formatNames() {
 }
 
 void addConvertOptions(CLI::App &command, ConvertOptions &options) {
-  command.add_option("files", options.files, "Documents to convert; - reads standard input")
-      ->type_name("FILE");
+  command.add_option("files", options.files, "Documents to convert; - reads standard input")->type_name("FILE");
   command
       .add_option("-o,--output", options.output,
                   "The output file for one input (default: standard output); the output "
                   "folder for several inputs or -r")
       ->type_name("OUT");
   command
-      .add_option("--to", options.to,
-                  "The output format: " + formatNames() + " (default text; txt, md and htm too)")
+      .add_option("--to", options.to, "The output format: " + formatNames() + " (default text; txt, md and htm too)")
       ->type_name("FORMAT");
   addCoreOptions(command, options.filter, options.charset, options.maxStream);
   command.add_option("--width", options.width, "text: wrap lines at N columns (0: none)")->type_name("N");
-  command.add_flag("--layout", options.layout,
-                   "text: the page laid out as it was: indents, tab stops and line wraps");
+  command.add_flag("--layout", options.layout, "text: the page laid out as it was: indents, tab stops and line wraps");
   command.add_flag("--offsets", options.offsets, "events: start each line with its file offset");
   command
       .add_option("-r,--recursive", options.folders,
@@ -124,12 +119,10 @@ void addConvertOptions(CLI::App &command, ConvertOptions &options) {
   command.add_flag("--strict", options.strict,
                    "Fail on warnings, damaged documents and files that are no Samna documents");
   addSalvage(command, options.salvage);
-  command.add_flag("--accept-any", options.acceptAny,
-                   "Convert a file named here even when it is no Samna document");
+  command.add_flag("--accept-any", options.acceptAny, "Convert a file named here even when it is no Samna document");
   command.add_flag("--dry-run", options.dryRun,
                    "Plan and screen every file, convert nothing; the report says what would be done");
-  command.add_option("-j,--jobs", options.jobsText, "Convert N files at once (default: one per core)")
-      ->type_name("N");
+  command.add_option("-j,--jobs", options.jobsText, "Convert N files at once (default: one per core)")->type_name("N");
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
   command.add_option("--report", options.report, "Write a JSON line per entry to FILE, after a header line")
       ->type_name("FILE");

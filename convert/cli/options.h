@@ -3,11 +3,10 @@
 // taken as text and read by the tool itself, so that a wrong one is told in the tool's words.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 namespace samna::cli {
 
@@ -24,7 +23,7 @@ struct ConvertOptions {
   std::string maxStream;  // as given: a count, or "none"
   std::string salvage;    // "", "chain" (--salvage) or "all"
   uint32_t widthColumns = 0;
-  unsigned jobs = 0;       // 0: one per core
+  unsigned jobs = 0;         // 0: one per core
   uint64_t streamLimit = 0;  // samna_options' max_stream
   bool offsets = false;
   bool layout = false;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "options_json.h"
 
-#include <cstdint>
-
 #include <samna/convert.h>
+
+#include <cstdint>
 
 namespace samna::cli {
 namespace {
@@ -18,14 +18,10 @@ size_t utf8Length(std::string_view s) {
   size_t length = 0;
   uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    length = 4;
-  else
-    return 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  else return 0;
   if (lead == 0xE0) low = 0xA0;
   if (lead == 0xED) high = 0x9F;
   if (lead == 0xF0) low = 0x90;
@@ -39,23 +35,12 @@ size_t utf8Length(std::string_view s) {
 
 void appendEscaped(std::string &out, char c) {
   switch (c) {
-    case '"':
-      out += "\\\"";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    default:
-      break;
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    default: break;
   }
   const auto byte = static_cast<uint8_t>(c);
   if (byte < 0x20 || byte == 0x7F) {
@@ -67,9 +52,7 @@ void appendEscaped(std::string &out, char c) {
   out += c;
 }
 
-std::string jsonStringOrNull(const std::string &value) {
-  return value.empty() ? "null" : jsonString(value);
-}
+std::string jsonStringOrNull(const std::string &value) { return value.empty() ? "null" : jsonString(value); }
 
 std::string jsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -115,8 +98,8 @@ std::string optionsJson(const ConvertOptions &options, unsigned jobs) {
   out += ",\"dry_run\":" + jsonBool(options.dryRun);
   out += ",\"salvage\":" + (options.salvage.empty() ? std::string("null") : jsonString(options.salvage));
   out += ",\"max_stream\":" + (options.streamLimit == SAMNA_STREAM_DEFAULT     ? std::string("null")
-                                 : options.streamLimit == SAMNA_STREAM_UNLIMITED ? std::string("\"none\"")
-                                                                                 : std::to_string(options.streamLimit));
+                               : options.streamLimit == SAMNA_STREAM_UNLIMITED ? std::string("\"none\"")
+                                                                               : std::to_string(options.streamLimit));
   out += ",\"output\":" + jsonStringOrNull(options.output);
   out += ",\"recursive\":" + jsonArray(options.folders);
   out += ",\"filter\":" + jsonStringOrNull(options.filter);

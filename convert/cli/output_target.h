@@ -19,8 +19,8 @@ struct OutputTarget {
     kFile,        // a regular file, replaced or created through a temporary file
   };
   Kind kind = Kind::kDescriptor;
-  int fd = -1;        // kDescriptor
-  std::string path;   // kStream and kFile: the path written (a link's target, resolved)
+  int fd = -1;            // kDescriptor
+  std::string path;       // kStream and kFile: the path written (a link's target, resolved)
   bool replaces = false;  // kFile: a regular file is there
 };
 

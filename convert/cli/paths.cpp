@@ -9,9 +9,8 @@ namespace samna::cli {
 
 bool makeFolders(const std::string &path) {
   if (path.empty() || isFolder(path)) return true;
-  const size_t slash = path.find_last_not_of('/') == std::string::npos
-                           ? std::string::npos
-                           : path.rfind('/', path.find_last_not_of('/'));
+  const size_t slash =
+      path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/', path.find_last_not_of('/'));
   if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) {
     return false;
   }
@@ -47,8 +46,8 @@ bool isRegularFile(const std::string &path) {
 bool sameFile(const std::string &a, const std::string &b) {
   struct stat first {
   }, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 }  // namespace samna::cli

@@ -13,8 +13,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr std::array kUnits{"B", "kB", "MB", "GB", "TB"};
 
 std::string bar(const Progress &progress) {
-  const size_t filled =
-      progress.totalFiles == 0 ? kBarWidth : kBarWidth * progress.files / progress.totalFiles;
+  const size_t filled = progress.totalFiles == 0 ? kBarWidth : kBarWidth * progress.files / progress.totalFiles;
   return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
 }
 
@@ -22,10 +21,8 @@ std::string duration(double seconds) {
   const auto whole = static_cast<uint64_t>(std::llround(seconds));
   char text[32];
   if (whole >= 3600) {
-    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
-                  static_cast<unsigned long long>(whole / 3600),
-                  static_cast<unsigned long long>(whole / 60 % 60),
-                  static_cast<unsigned long long>(whole % 60));
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(whole / 3600),
+                  static_cast<unsigned long long>(whole / 60 % 60), static_cast<unsigned long long>(whole % 60));
   } else {
     std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
                   static_cast<unsigned long long>(whole % 60));
@@ -51,14 +48,12 @@ std::string byteCount(double bytes) {
 }
 
 std::string progressLine(const Progress &progress) {
-  std::string line = bar(progress) + "  " + std::to_string(progress.files) + "/" +
-                     std::to_string(progress.totalFiles) + " files  " +
-                     byteCount(static_cast<double>(progress.bytes));
+  std::string line = bar(progress) + "  " + std::to_string(progress.files) + "/" + std::to_string(progress.totalFiles) +
+                     " files  " + byteCount(static_cast<double>(progress.bytes));
   if (progress.seconds <= 0 || progress.bytes == 0) return line;
   const double rate = static_cast<double>(progress.bytes) / progress.seconds;
   line += "  " + byteCount(rate) + "/s";
-  const uint64_t left =
-      progress.totalBytes > progress.bytes ? progress.totalBytes - progress.bytes : 0;
+  const uint64_t left = progress.totalBytes > progress.bytes ? progress.totalBytes - progress.bytes : 0;
   line += "  " + duration(static_cast<double>(left) / rate) + " left";
   return line;
 }

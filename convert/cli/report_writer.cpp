@@ -68,8 +68,7 @@ bool ReportWriter::writeWhole(int built) {
   return error == 0;
 }
 
-bool ReportWriter::header(const samna_converter *converter, const char *toolVersion,
-                          const std::string &optionsJson) {
+bool ReportWriter::header(const samna_converter *converter, const char *toolVersion, const std::string &optionsJson) {
   if (fd_ < 0) return true;
   std::lock_guard lock(mutex_);
   return writeWhole(samna_report_header(converter, toolVersion, optionsJson.c_str(), appendTo, &pending_));

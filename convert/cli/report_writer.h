@@ -5,11 +5,11 @@
 // is appended to first loses a half line an earlier run left at its end.
 #pragma once
 
+#include <samna/convert.h>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
-
-#include <samna/convert.h>
 
 namespace samna::cli {
 

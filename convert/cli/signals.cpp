@@ -2,14 +2,13 @@
 #include "signals.h"
 
 #include <limits.h>
+#include <samna/convert.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <memory>
-
-#include <samna/convert.h>
 
 namespace samna::cli {
 namespace {
@@ -104,9 +103,7 @@ TempRegistration::~TempRegistration() {
   if (slot_ >= 0) gSlots[slot_].state.store(kFree);
 }
 
-TempRegistration::TempRegistration(TempRegistration &&other) noexcept : slot_(other.slot_) {
-  other.slot_ = -1;
-}
+TempRegistration::TempRegistration(TempRegistration &&other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
 
 TempRegistration &TempRegistration::operator=(TempRegistration &&other) noexcept {
   if (this != &other) {

@@ -5,10 +5,10 @@
 // 130 and the outputs finished so far stay whole.
 #pragma once
 
+#include <samna/convert.h>
+
 #include <cstddef>
 #include <string>
-
-#include <samna/convert.h>
 
 namespace samna::cli {
 

@@ -44,7 +44,8 @@ int copy(int from, int to, const std::string &tempName, Console &console, Exit &
     copied += static_cast<uint64_t>(n);
     if (copied > kMostCopied) {
       exit = Exit::kInput;
-      console.line(std::string(kStandardInputName) + ": more than 256 MiB on standard input: no Samna document "
+      console.line(std::string(kStandardInputName) +
+                   ": more than 256 MiB on standard input: no Samna document "
                    "is that large; save it as a file to convert it");
       return EFBIG;
     }

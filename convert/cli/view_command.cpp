@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "view_command.h"
 
+#include <samna/convert.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <samna/convert.h>
 
 #include "core.h"
 #include "messages.h"
@@ -64,9 +63,8 @@ std::optional<Exit> screenFile(samna_converter *converter, const samna_input &in
 samna_options viewSettings(const ViewOptions &options, bool toTerminal) {
   samna_options settings;
   samna_options_init(&settings, sizeof settings);
-  const bool escapes =
-      useEscapes(colorChoiceOf(options.color).value_or(ColorChoice::kAuto), std::getenv("NO_COLOR"),
-                 std::getenv("TERM"), toTerminal);
+  const bool escapes = useEscapes(colorChoiceOf(options.color).value_or(ColorChoice::kAuto), std::getenv("NO_COLOR"),
+                                  std::getenv("TERM"), toTerminal);
   settings.layout = escapes ? SAMNA_LAYOUT_TERMINAL : SAMNA_LAYOUT_PLAIN;
   settings.width = viewWidth(options.width, terminalColumns(STDOUT_FILENO));
   return settings;
@@ -92,7 +90,8 @@ void addViewOptions(CLI::App &command, ViewOptions &options) {
                   "The filter library to load (default: $SAMNA_FILTER, then the one beside the "
                   "converter library)")
       ->type_name("PATH");
-  command.add_option("--charset", options.charset, "The single-byte charset of the document's characters (default CP437)")
+  command
+      .add_option("--charset", options.charset, "The single-byte charset of the document's characters (default CP437)")
       ->type_name("NAME");
   command.footer(kViewExamples);
 }
@@ -106,8 +105,7 @@ Exit runView(const ViewOptions &options, Console &console) {
 
   const bool toTerminal = ::isatty(STDOUT_FILENO) != 0;
   const samna_options settings = viewSettings(options, toTerminal);
-  ViewOutput out(toTerminal ? choosePager(std::getenv("PAGER"), onPath("less", std::getenv("PATH")))
-                            : PagerCommand{});
+  ViewOutput out(toTerminal ? choosePager(std::getenv("PAGER"), onPath("less", std::getenv("PATH"))) : PagerCommand{});
   const Result result(
       samna_convert_with(converter.get(), &input, SAMNA_FORMAT_TEXT, &settings, ViewOutput::write, &out));
   const int status = samna_result_status(result.get());

@@ -3,10 +3,9 @@
 // as escapes; laid-out plain text when standard output is no terminal.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "console.h"
 #include "exit_codes.h"

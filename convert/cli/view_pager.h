@@ -54,7 +54,8 @@ class ViewOutput {
   bool started_ = false;
   bool readerGone_ = false;
   bool keyboardIgnored_ = false;
-  struct sigaction savedInt_ {}, savedQuit_{}, savedPipe_{};
+  struct sigaction savedInt_ {
+  }, savedQuit_{}, savedPipe_{};
 };
 
 }  // namespace samna::cli

@@ -8,8 +8,8 @@
 namespace samna::cli {
 namespace {
 
-void workLoop(size_t worker, size_t jobs, std::atomic<size_t> &next,
-              const std::function<void(size_t, size_t)> &work, const std::function<bool()> &stop) {
+void workLoop(size_t worker, size_t jobs, std::atomic<size_t> &next, const std::function<void(size_t, size_t)> &work,
+              const std::function<bool()> &stop) {
   while (!stop()) {
     const size_t job = next.fetch_add(1);
     if (job >= jobs) return;

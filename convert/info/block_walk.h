@@ -41,8 +41,8 @@ class WalkObserver {
 // the file, and after `limit` bytes whatever the chain says.
 class BlockWalk {
  public:
-  BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer = nullptr,
-            uint64_t limit = kStreamLimit, std::span<const uint8_t> image = {});
+  BlockWalk(BlockFile *file, uint64_t fileSize, WalkObserver *observer = nullptr, uint64_t limit = kStreamLimit,
+            std::span<const uint8_t> image = {});
   BlockWalk(const BlockWalk &) = delete;
   BlockWalk &operator=(const BlockWalk &) = delete;
 
@@ -92,8 +92,8 @@ class BlockWalk {
   // every IndexPage the stream would step through.
   void finish();
 
-  uint64_t offset() const { return offset_; }          // logical offset of the next byte
-  uint64_t fileOffset() const { return position_; }    // file offset of the next byte
+  uint64_t offset() const { return offset_; }        // logical offset of the next byte
+  uint64_t fileOffset() const { return position_; }  // file offset of the next byte
   uint64_t fileSize() const { return bytes_.size(); }
   bool ended() const { return ended_; }
   bool limited() const { return limited_; }  // ended at the limit, not at the end of the file

@@ -9,8 +9,8 @@ namespace {
 // "block 7 (data block of IndexPage 0, entry 3)": the block's number first, for a person who
 // looks for it, and where the index names it in the format's terms.
 std::string blockName(int16_t page, int entry, int16_t block) {
-  return "block " + std::to_string(block) + " (data block of IndexPage " + std::to_string(page) +
-         ", entry " + std::to_string(entry + 1) + ")";
+  return "block " + std::to_string(block) + " (data block of IndexPage " + std::to_string(page) + ", entry " +
+         std::to_string(entry + 1) + ")";
 }
 
 // The file offset of the index entry that names a block: the place to look when the block
@@ -38,9 +38,9 @@ void ChainCheck::checkIndexBlock(int16_t page, uint64_t streamOffset) {
                          " says another follows, so the rest of the document is missing",
                      {where.stream, continuation});
   } else if (at + kBlockSize > size_) {
-    findings_.damage(name + " is cut short by the end of the file: " +
-                         std::to_string(size_ - at) + " of its 512 bytes are there",
-                     where);
+    findings_.damage(
+        name + " is cut short by the end of the file: " + std::to_string(size_ - at) + " of its 512 bytes are there",
+        where);
   }
 }
 
@@ -51,20 +51,23 @@ bool ChainCheck::checkEntry(int16_t page, int entry, int16_t block, Where where)
   listed_.set(n);
   if (n % kBlocksPerPage == 0) {
     findings_.note(blockName(page, entry, block) + " is the block list of index page " +
-                       std::to_string(n / kBlocksPerPage) + " (an IndexBlock): the document reads "
+                       std::to_string(n / kBlocksPerPage) +
+                       " (an IndexBlock): the document reads "
                        "its numbers as if they were text",
                    where);
   }
   const uint64_t at = uint64_t{n} * kBlockSize;
   if (at >= size_) {
-    findings_.damage(blockName(page, entry, block) + " lies past the end of the file: the text it "
+    findings_.damage(blockName(page, entry, block) +
+                         " lies past the end of the file: the text it "
                          "held is missing",
                      named);
     return false;
   }
   if (at + kBlockSize > size_) {
-    findings_.damage(blockName(page, entry, block) + " is cut short by the end of the file: " +
-                         std::to_string(size_ - at) + " of its 512 bytes are there, the document "
+    findings_.damage(blockName(page, entry, block) +
+                         " is cut short by the end of the file: " + std::to_string(size_ - at) +
+                         " of its 512 bytes are there, the document "
                          "reads no further",
                      where);
     return false;
@@ -108,8 +111,9 @@ void ChainCheck::readOn(int16_t page, uint64_t streamOffset, uint64_t fileOffset
                        std::to_string(fileOffset),
                    where);
   } else if (pageContinues_) {
-    findings_.note(name + " has empty entries after its last data block: the document also reads the "
-                          "512 bytes that follow that block before index page " +
+    findings_.note(name +
+                       " has empty entries after its last data block: the document also reads the "
+                       "512 bytes that follow that block before index page " +
                        std::to_string(page + 1),
                    where);
   } else {
@@ -121,8 +125,8 @@ void ChainCheck::readOn(int16_t page, uint64_t streamOffset, uint64_t fileOffset
 
 void ChainCheck::recordsEndAt(uint64_t streamOffset) {
   if (!finalReadOn_ || static_cast<int64_t>(streamOffset) <= finalWhere_.stream) return;
-  findings_.note("the document goes on past the last block that index page " +
-                     std::to_string(finalPage_) + " lists (IndexPage " + std::to_string(finalPage_) +
+  findings_.note("the document goes on past the last block that index page " + std::to_string(finalPage_) +
+                     " lists (IndexPage " + std::to_string(finalPage_) +
                      "), into the bytes that follow it at file offset " + std::to_string(finalWhere_.file),
                  finalWhere_);
 }

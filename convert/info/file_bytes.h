@@ -56,8 +56,8 @@ class FileBytes {
   uint64_t size_;
   std::span<const uint8_t> image_;
   const uint8_t *data_ = nullptr;  // the image, or buffer_
-  uint64_t start_ = 0;   // the position of data_[0]
-  uint64_t filled_ = 0;  // valid bytes at data_
+  uint64_t start_ = 0;             // the position of data_[0]
+  uint64_t filled_ = 0;            // valid bytes at data_
   uint8_t buffer_[kCapacity]{};
 };
 

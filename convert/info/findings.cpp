@@ -24,8 +24,7 @@ Warning describe(Tally tally, uint32_t key, uint64_t n, Where where) {
               "block " + std::to_string(key) + " is listed " + times(n + 1, "time", "times") +
                   " in the index (data block listed again); the document reads it each time",
               where.stream, where.file};
-    case Tally::kLineBeforeBody:
-      break;
+    case Tally::kLineBeforeBody: break;
   }
   return {kDamage,
           times(n, "line of text", "lines of text") +
@@ -34,9 +33,7 @@ Warning describe(Tally tally, uint32_t key, uint64_t n, Where where) {
 }
 
 // Stream order; what the stream never reaches comes last.
-int64_t sortKey(const Warning &w) {
-  return w.streamOffset < 0 ? std::numeric_limits<int64_t>::max() : w.streamOffset;
-}
+int64_t sortKey(const Warning &w) { return w.streamOffset < 0 ? std::numeric_limits<int64_t>::max() : w.streamOffset; }
 
 bool earlier(const Warning &a, const Warning &b) { return sortKey(a) < sortKey(b); }
 

@@ -11,14 +11,14 @@ namespace samna::convert::info {
 // ---- Blocks and IndexPages ------------------------------------------------------------------
 
 inline constexpr uint32_t kBlockSize = 512;
-inline constexpr uint32_t kBlocksPerPage = 254;  // the IndexBlock and 253 data blocks
+inline constexpr uint32_t kBlocksPerPage = 254;                               // the IndexBlock and 253 data blocks
 inline constexpr uint64_t kPageSize = uint64_t{kBlockSize} * kBlocksPerPage;  // 130048
 inline constexpr int kIndexEntries = 253;
 inline constexpr int kIndexHeaderWords = 3;  // signature, continuation, a third word
 inline constexpr int kContinuationWord = 1;
-inline constexpr int16_t kContinues = 1;     // another IndexPage follows
-inline constexpr int16_t kLastPage = 32767;  // the stream never steps past this IndexPage
-inline constexpr uint32_t kBlockCount = 32768;  // block numbers are 1 to 32767
+inline constexpr int16_t kContinues = 1;                // another IndexPage follows
+inline constexpr int16_t kLastPage = 32767;             // the stream never steps past this IndexPage
+inline constexpr uint32_t kBlockCount = 32768;          // block numbers are 1 to 32767
 inline constexpr uint8_t kSignature[2] = {0x1A, 0x53};  // the first two bytes of the file
 
 // The most a chain that lists every block once can give is 32767 data blocks and one block read
@@ -46,7 +46,7 @@ inline constexpr int32_t kTypeEnd = 0xFF;
 inline constexpr int kRulerMapBytes = 60;
 inline constexpr int kRulerSkippedBytes = 96;
 inline constexpr int32_t kRulerEntriesStart = kRulerMapBytes + kRulerSkippedBytes;  // 156
-inline constexpr int kRulerCount = 60;      // entries read at most
+inline constexpr int kRulerCount = 60;                                              // entries read at most
 inline constexpr int32_t kRulerEntryMinimum = 4;  // an entry is read while used + 4 < length
 inline constexpr int kEntrySkippedWords = 6;
 
@@ -67,7 +67,11 @@ struct AttributeBit {
 };
 
 inline constexpr std::array<AttributeBit, 5> kAttributeBits = {{
-    {0x40, 2}, {0x20, 4}, {0x10, 5}, {0x08, 11}, {0x04, 10},
+    {0x40, 2},
+    {0x20, 4},
+    {0x10, 5},
+    {0x08, 11},
+    {0x04, 10},
 }};
 
 }  // namespace samna::convert::info

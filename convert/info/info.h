@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,12 +47,12 @@ struct InfoReport {
   Confidence confidence = Confidence::kNo;
   InfoChecks checks;
   uint64_t size = 0;
-  uint32_t indexPages = 0;   // IndexPages the stream steps through, IndexBlock in the file
-  uint64_t dataBlocks = 0;   // their used entries
+  uint32_t indexPages = 0;  // IndexPages the stream steps through, IndexBlock in the file
+  uint64_t dataBlocks = 0;  // their used entries
   info::StreamContents contents;
-  Attrs attributes = 0;      // SAMNA_ATTR_* of the attributes switched on somewhere
-  Warnings findings;         // kinds "damage", "note" and "limit", in stream order
-  bool limited = false;      // the walk stopped at the stream limit
+  Attrs attributes = 0;           // SAMNA_ATTR_* of the attributes switched on somewhere
+  Warnings findings;              // kinds "damage", "note" and "limit", in stream order
+  bool limited = false;           // the walk stopped at the stream limit
   std::array<uint8_t, 8> head{};  // the file's first bytes, to say what it begins with
   size_t headSize = 0;
   // What the filter's read delivers, counted by the converter: set by a caller that read the

@@ -51,9 +51,8 @@ Json findings(const Warnings &all, std::string_view kind) {
   Json list = Json::array();
   for (const Warning &w : all.items) {
     if (w.kind != kind) continue;
-    list.push_back({{"message", w.message},
-                    {"stream_offset", offset(w.streamOffset)},
-                    {"file_offset", offset(w.fileOffset)}});
+    list.push_back(
+        {{"message", w.message}, {"stream_offset", offset(w.streamOffset)}, {"file_offset", offset(w.fileOffset)}});
   }
   return list;
 }

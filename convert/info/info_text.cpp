@@ -4,8 +4,8 @@
 
 #include "info/info.h"
 #include "info/record_names.h"
-#include "report/printable.h"
 #include "model/meaning.h"
+#include "report/printable.h"
 
 namespace samna::convert {
 namespace {
@@ -70,8 +70,7 @@ std::string whyNot(const InfoReport &report) {
            " long, shorter than the 512 bytes of the smallest Samna document";
   }
   if (!c.signature) {
-    return "it does not begin with the bytes 1A 53 that begin every Samna document; it begins with " +
-           hexBytes(report);
+    return "it does not begin with the bytes 1A 53 that begin every Samna document; it begins with " + hexBytes(report);
   }
   if (!c.dataInside) {
     return "its first block lists no block of text that lies inside the file (IndexPage 0 names no data "
@@ -104,16 +103,18 @@ void writeInfoText(const InfoReport &report, std::string_view name, Sink &out) {
   line(out, "confidence", confidenceLine(report.confidence));
   // What describes a document says nothing of a file of another kind.
   if (report.confidence == Confidence::kNo) return line(out, "why", whyNot(report));
-  line(out, "size", counted(report.size, "byte", "bytes") + ", " +
-                        counted(report.indexPages, "IndexPage", "IndexPages") + ", " +
-                        counted(report.dataBlocks, "data block", "data blocks"));
-  line(out, "stream", counted(c.streamBytes, "byte", "bytes") +
-                          (c.strayBytes == 0 ? "" : ", " + counted(c.strayBytes, "stray byte", "stray bytes")));
+  line(out, "size",
+       counted(report.size, "byte", "bytes") + ", " + counted(report.indexPages, "IndexPage", "IndexPages") + ", " +
+           counted(report.dataBlocks, "data block", "data blocks"));
+  line(out, "stream",
+       counted(c.streamBytes, "byte", "bytes") +
+           (c.strayBytes == 0 ? "" : ", " + counted(c.strayBytes, "stray byte", "stray bytes")));
   line(out, "records", recordList(c));
-  line(out, "rulers", counted(c.rulerRecords, "record", "records") + ", " +
-                          counted(c.rulerEntries, "entry", "entries"));
-  line(out, "text lines", std::to_string(c.textLines + c.pairsLines) + ": " +
-                              std::to_string(c.textLines) + " text, " + std::to_string(c.pairsLines) + " pairs");
+  line(out, "rulers",
+       counted(c.rulerRecords, "record", "records") + ", " + counted(c.rulerEntries, "entry", "entries"));
+  line(out, "text lines",
+       std::to_string(c.textLines + c.pairsLines) + ": " + std::to_string(c.textLines) + " text, " +
+           std::to_string(c.pairsLines) + " pairs");
   line(out, "paragraphs", std::to_string(report.paragraphs));
   line(out, "characters", std::to_string(report.characters));
   line(out, "attributes", attributeList(report.attributes));

@@ -47,12 +47,9 @@ InfoReport inspect(BlockFile *file, uint64_t fileSize) {
 
 std::string_view confidenceWord(Confidence confidence) {
   switch (confidence) {
-    case Confidence::kYes:
-      return "yes";
-    case Confidence::kProbably:
-      return "probably";
-    case Confidence::kNo:
-      break;
+    case Confidence::kYes: return "yes";
+    case Confidence::kProbably: return "probably";
+    case Confidence::kNo: break;
   }
   return "no";
 }
@@ -61,8 +58,7 @@ std::string_view mimeType(Confidence confidence) {
   return confidence == Confidence::kNo ? std::string_view() : "application/x-samna";
 }
 
-InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit,
-                   std::span<const uint8_t> image) {
+InfoReport inspect(BlockFile *file, uint64_t fileSize, const info::StreamLimit &limit, std::span<const uint8_t> image) {
   InfoReport report;
   report.size = fileSize;
   info::Findings findings;

@@ -30,8 +30,8 @@ uint16_t RecordWalk::ruler(int32_t length, Where at) {
   const int32_t remaining = length - used;
   if (remaining >= 0) return static_cast<uint16_t>(remaining);
   if (!walk_.ended()) {
-    findings_.damage("a ruler record claims more than its length: its entries count " +
-                         std::to_string(used) + " bytes, its length says " + std::to_string(length),
+    findings_.damage("a ruler record claims more than its length: its entries count " + std::to_string(used) +
+                         " bytes, its length says " + std::to_string(length),
                      at);
   }
   return 0;  // the next record is found by its marker
@@ -50,8 +50,8 @@ void RecordWalk::textLine(Where at) {
     if (walk_.ended()) return;
   }
   if (used > length && !walk_.ended()) {
-    findings_.damage("a text line takes " + std::to_string(used - length) +
-                         " bytes more than its length of " + std::to_string(length) + " says",
+    findings_.damage("a text line takes " + std::to_string(used - length) + " bytes more than its length of " +
+                         std::to_string(length) + " says",
                      at);
   }
 }

@@ -62,9 +62,10 @@ void RecordWalk::finish() {
   if (walk_.limited()) {
     findings_.stopped(limitMessage_.empty() ? "reading stopped at the stream limit" : limitMessage_, here());
   } else {
-    findings_.conclude("the document's data ends without its end record (the text may go on in data "
-                       "that is missing)",
-                       lastByte());
+    findings_.conclude(
+        "the document's data ends without its end record (the text may go on in data "
+        "that is missing)",
+        lastByte());
   }
 }
 

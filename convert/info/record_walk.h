@@ -25,7 +25,7 @@ struct StreamContents {
   uint64_t textCodes = 0;     // every other code in text lines
   uint8_t attributeBits = 0;  // the attribute byte bits that switch an attribute on somewhere
   uint64_t strayBytes = 0;
-  uint64_t streamBytes = 0;   // logical bytes taken, up to the end record or the end of data
+  uint64_t streamBytes = 0;  // logical bytes taken, up to the end record or the end of data
   bool markerAtStart = false;
   bool bodyStart = false;
   bool endRecord = false;
@@ -55,8 +55,8 @@ class RecordWalk {
   int32_t lineText();
   void character(int32_t code);
   void attribute(int32_t value);
-  void codes(uint32_t n);   // n character codes, a span at a time
-  void pairs(uint32_t n);   // n (code, attribute byte) pairs, a span at a time
+  void codes(uint32_t n);  // n character codes, a span at a time
+  void pairs(uint32_t n);  // n (code, attribute byte) pairs, a span at a time
   void attributeByte(uint8_t value) {
     if ((value & kAttrIgnored) == 0) out_.attributeBits |= static_cast<uint8_t>(value & kAttrBitsUsed);
   }

@@ -63,8 +63,7 @@ StreamLimit streamLimit(uint64_t maxStream, const ChainSize &chain) {
   }
   const uint64_t byChain = SAMNA_STREAM_RATIO_DEFAULT * std::max<uint64_t>(chain.bytes(), kBlockSize);
   limit.bytes = std::min<uint64_t>(SAMNA_STREAM_LIMIT_DEFAULT, byChain);
-  limit.basis = byChain < SAMNA_STREAM_LIMIT_DEFAULT ? StreamLimit::Basis::kChain
-                                                     : StreamLimit::Basis::kAbsolute;
+  limit.basis = byChain < SAMNA_STREAM_LIMIT_DEFAULT ? StreamLimit::Basis::kChain : StreamLimit::Basis::kAbsolute;
   return limit;
 }
 
@@ -72,16 +71,15 @@ std::string StreamLimit::message() const {
   std::string read = "reading stopped after " + count(bytes) + " bytes of the document's stream";
   switch (basis) {
     case Basis::kChain:
-      return read + ", " + std::to_string(SAMNA_STREAM_RATIO_DEFAULT) + " times the " +
-             count(chainBytes) + " bytes of the blocks its index names: the index lists blocks "
+      return read + ", " + std::to_string(SAMNA_STREAM_RATIO_DEFAULT) + " times the " + count(chainBytes) +
+             " bytes of the blocks its index names: the index lists blocks "
              "again and again (a larger stream limit reads further)";
     case Basis::kAbsolute:
-      return read + ", the most one document is read for by default (a larger stream limit reads "
+      return read +
+             ", the most one document is read for by default (a larger stream limit reads "
              "further)";
-    case Basis::kGiven:
-      return read + ", the stream limit given";
-    case Basis::kNone:
-      break;
+    case Basis::kGiven: return read + ", the stream limit given";
+    case Basis::kNone: break;
   }
   return read;
 }

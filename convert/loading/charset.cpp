@@ -31,7 +31,8 @@ bool isDosCodePage(const std::string &name) {
   std::string digits;
   if (n.rfind("CP", 0) == 0) digits = n.substr(2);
   else if (n.rfind("IBM", 0) == 0) digits = n.substr(3);
-  if (digits.size() != 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (digits.size() != 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
   return std::find(kDosCodePages.begin(), kDosCodePages.end(), std::stoi(digits)) != kDosCodePages.end();
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 struct CharsetName {
   const char *key;  // the name as iconv_open looks it up: "CP437//", "ISO-10646/UCS4/"
-  int index;  // into kByteMaps; kMultiByte for a charset of more than one byte a character
+  int index;        // into kByteMaps; kMultiByte for a charset of more than one byte a character
 };
 constexpr int kMultiByte = -1;
 

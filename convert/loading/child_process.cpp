@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +36,7 @@ struct ChildPlan {
   std::vector<char *> argv;
   const char *logPath;
   uint64_t addressSpace;
-  int reportFd;  // the child writes its errno here when it cannot execute
+  int reportFd;      // the child writes its errno here when it cannot execute
   int channel = -1;  // its standard input and output when not -1; else /dev/null and the log
 };
 
@@ -57,8 +57,7 @@ void writeErrnoAndExit(int fd) {
   const int in = plan.channel >= 0 ? plan.channel : open("/dev/null", O_RDONLY);
   const int log = open(plan.logPath, O_WRONLY | O_CREAT | O_TRUNC, kLogMode);
   const int out = plan.channel >= 0 ? plan.channel : log;
-  if (in < 0 || log < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-      dup2(log, STDERR_FILENO) < 0) {
+  if (in < 0 || log < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(log, STDERR_FILENO) < 0) {
     writeErrnoAndExit(plan.reportFd);
   }
   // Nothing else is inherited: every other descriptor closes when the program starts.
@@ -175,9 +174,8 @@ ProgramOutcome runProgram(const std::vector<std::string> &argv, const std::strin
   return outcome;
 }
 
-std::unique_ptr<RunningProgram> RunningProgram::start(const std::vector<std::string> &argv,
-                                                      const std::string &logPath, uint64_t addressSpace,
-                                                      std::string &error) {
+std::unique_ptr<RunningProgram> RunningProgram::start(const std::vector<std::string> &argv, const std::string &logPath,
+                                                      uint64_t addressSpace, std::string &error) {
   if (argv.empty()) {
     error = "no program";
     return nullptr;
@@ -239,7 +237,8 @@ RunningProgram::Wait RunningProgram::receive(std::string &line, Clock::time_poin
     if (cancel != nullptr && cancel->requested()) return Wait::kCancelled;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return Wait::kTimedOut;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
     pollfd ready{channel_, POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(std::min(left, kLongestPoll).count()));
     if (polled < 0 && errno != EINTR) return Wait::kEnded;

@@ -42,9 +42,8 @@ bool FilterLibrary::fit(GetRoutines getRtns, CharTell charTell, std::string &err
   char date[12] = {}, time[9] = {};
   if (getInfo(date, VW_INFO_BUILD_DATE, nullptr) == 1) buildDate_.assign(date, strnlen(date, sizeof date));
   if (getInfo(time, VW_INFO_BUILD_TIME, nullptr) == 1) buildTime_.assign(time, strnlen(time, sizeof time));
-  for (int entry : {VW_RTN_STREAM_OPEN, VW_RTN_STREAM_SECTION, VW_RTN_STREAM_READ, VW_RTN_LOCAL_UP,
-                    VW_RTN_LOCAL_DOWN, VW_RTN_ALLOC_PROC, VW_RTN_FREE_PROC, VW_RTN_SET_USER,
-                    VW_RTN_SET_SO_RTN, VW_RTN_STREAM_CLOSE}) {
+  for (int entry : {VW_RTN_STREAM_OPEN, VW_RTN_STREAM_SECTION, VW_RTN_STREAM_READ, VW_RTN_LOCAL_UP, VW_RTN_LOCAL_DOWN,
+                    VW_RTN_ALLOC_PROC, VW_RTN_FREE_PROC, VW_RTN_SET_USER, VW_RTN_SET_SO_RTN, VW_RTN_STREAM_CLOSE}) {
     if (table_[entry] == nullptr) {
       error = "its routine table lacks entry " + std::to_string(entry);
       return false;

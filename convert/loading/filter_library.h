@@ -36,7 +36,9 @@ class FilterLibrary {
 
   // The routine table entries, cast to their real types.
   template <typename Routine>
-  Routine routine(int entry) const { return reinterpret_cast<Routine>(table_[entry]); }
+  Routine routine(int entry) const {
+    return reinterpret_cast<Routine>(table_[entry]);
+  }
 
   // The file position the filter's character buffer stands at; 0 when the filter lacks it.
   uint32_t charTell(CharFile *file) const { return charTell_ != nullptr ? charTell_(file) : 0; }

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The filter loaded as any host loads it: the shared library by path, VwGetRtns found by name.
-#include "loading/filter_library.h"
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "loading/filter_library.h"
 #include "report/sha256.h"
 
 namespace samna::convert {

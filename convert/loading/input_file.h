@@ -20,7 +20,7 @@ struct InputFile {
   uint64_t size = 0;
   std::string sha256;
   int status = SAMNA_OK;
-  std::string error;          // with the name, when status is not SAMNA_OK
+  std::string error;             // with the name, when status is not SAMNA_OK
   const char *reason = nullptr;  // the report's word for the failure: "unreadable", "not-regular"
 
   InputFile() = default;

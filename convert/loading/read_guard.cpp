@@ -10,9 +10,7 @@ ReadGuard::ReadGuard(BlockFile *inner, const Cancellation *cancel, uint64_t limi
   self_.ops.read = inner->read != nullptr ? &ReadGuard::read : nullptr;
 }
 
-uint64_t ReadGuard::streamOffset() {
-  return context_ != nullptr ? meter_.observe(FilterContext(context_)) : 0;
-}
+uint64_t ReadGuard::streamOffset() { return context_ != nullptr ? meter_.observe(FilterContext(context_)) : 0; }
 
 void ReadGuard::stop(Stop why) {
   stop_ = why;

@@ -18,9 +18,9 @@ struct AttributeMeaning {
 };
 
 struct SpecialMeaning {
-  int32_t a, b;      // the SoSpecial pair
+  int32_t a, b;  // the SoSpecial pair
   Special special;
-  char32_t plain;    // its rendering as plain text
+  char32_t plain;  // its rendering as plain text
   const char *name;
 };
 

@@ -75,7 +75,7 @@ struct Paragraph {
   std::vector<Run> runs;  // in order, covering text without gaps
   Layout layout;
   End end = End::kBreak;
-  uint64_t index = 0;     // 0 for the first paragraph of the document
+  uint64_t index = 0;  // 0 for the first paragraph of the document
   // True when this paragraph continues one cut at the length cap.
   bool continued = false;
 

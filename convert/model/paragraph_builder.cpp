@@ -27,8 +27,7 @@ void fillCharsetChars(const Charset &charset, std::array<CharsetChar, 256> &char
 
 }  // namespace
 
-ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
-                                   CharacterStream *stream)
+ParagraphBuilder::ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver, CharacterStream *stream)
     : charset_(charset), warnings_(warnings), deliver_(std::move(deliver)), stream_(stream) {
   if (stream_ != nullptr) streamRoutine_ = stream_->characterRoutine();
   fillCharsetChars(charset_, charsetChars_);
@@ -86,9 +85,7 @@ void ParagraphBuilder::replaced() {
   }
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Out of the stream routine's way, so that its common case saves no registers.
 int32_t ParagraphBuilder::takeAside(int32_t ch) {
@@ -126,8 +123,9 @@ SoCharRtn ParagraphBuilder::characterRoutine() const {
 void ParagraphBuilder::special(int32_t a, int32_t b) {
   const SpecialMeaning *meaning = specialMeaning(a, b);
   if (meaning == nullptr) {
-    warnings_.add("damage", "an unknown special character (" + std::to_string(a) + ", " +
-                                std::to_string(b) + ") became U+FFFD", streamOffset(), fileOffset());
+    warnings_.add("damage",
+                  "an unknown special character (" + std::to_string(a) + ", " + std::to_string(b) + ") became U+FFFD",
+                  streamOffset(), fileOffset());
     append(kReplacement, Special::kNone);
     return;
   }
@@ -180,8 +178,10 @@ void ParagraphBuilder::finished(int32_t readResult) {
   if (stoppedByHost_) {
     if (length_ != 0 || continues_) finish(End::kStopped);
   } else if (readResult < 0) {
-    warnings_.add("damage", "the data ends inside a line of text (a text line record): the rest of "
-                            "it is missing", streamOffset(), fileOffset());
+    warnings_.add("damage",
+                  "the data ends inside a line of text (a text line record): the rest of "
+                  "it is missing",
+                  streamOffset(), fileOffset());
     if (length_ != 0 || continues_) finish(End::kDamaged);
   } else if (stream_ != nullptr && length_ != 0 && endsWithPlainSpace_) {
     // Text that no paragraph ends ends without the space that would have joined it to more.

@@ -53,8 +53,7 @@ class ParagraphBuilder : public FilterCalls {
   using Deliver = std::function<bool(const Paragraph &)>;
 
   // With a `stream`, characters go to it as they come and paragraphs are delivered empty.
-  ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver,
-                   CharacterStream *stream = nullptr);
+  ParagraphBuilder(const Charset &charset, Warnings &warnings, Deliver deliver, CharacterStream *stream = nullptr);
 
   void character(int32_t ch) override { take(ch); }
   SoCharRtn characterRoutine() const override;
@@ -81,7 +80,8 @@ class ParagraphBuilder : public FilterCalls {
     return [](int32_t ch, VwUser user1, VwUser) -> int32_t {
       auto &self = static_cast<ParagraphBuilder &>(*reinterpret_cast<FilterCalls *>(user1));
       const CharsetChar &c = self.charsetChars_[static_cast<uint8_t>(ch)];
-      if (c.replaced || self.length_ + 1 >= kParagraphCap) [[unlikely]] return self.takeAside(ch);
+      if (c.replaced || self.length_ + 1 >= kParagraphCap) [[unlikely]]
+        return self.takeAside(ch);
       self.endsWithPlainSpace_ = c.space;
       ++self.length_;
       static_cast<Stream &>(*self.stream_).putCharset(c);
@@ -150,7 +150,7 @@ class ParagraphBuilder : public FilterCalls {
   static constexpr uint32_t kPending = 64;
   std::array<char32_t, kPending> pending_;
   uint32_t pendingCount_ = 0;
-  uint32_t length_ = 0;            // characters in the paragraph being built
+  uint32_t length_ = 0;  // characters in the paragraph being built
   bool endsWithPlainSpace_ = false;
   Layout layout_;
   std::vector<TabStop> pendingTabs_;

@@ -2,6 +2,7 @@
 // WordprocessingML: the paragraphs of word/document.xml spooled as they come, the package packed
 // when the document ends, its parts in a fixed order.
 #include "render/docx.h"
+
 #include "render/office.h"
 #include "render/zip_package.h"
 

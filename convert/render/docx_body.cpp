@@ -30,9 +30,10 @@ constexpr std::array<AttrProperty, 5> kAttrProperties = {{
 
 constexpr std::string_view kTextOpen = "<w:t xml:space=\"preserve\">";
 constexpr std::string_view kTextClose = "</w:t>";
-constexpr std::string_view kFieldBegin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-                                         "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
-                                         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+constexpr std::string_view kFieldBegin =
+    "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+    "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
 constexpr std::string_view kFieldEnd = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 // How many characters of a long run are written between two looks at the spool, less one.
 constexpr uint32_t kSpillMask = (1u << 12) - 1;
@@ -116,15 +117,9 @@ void DocxBody::run(const Paragraph &p, const Run &r) {
       openRun(r.attrs);
       xml_ += "<w:softHyphen/>";
       return;
-    case Special::kPageNumber:
-      pageNumber(p, r);
-      return;
-    case Special::kGap:
-      gap();
-      return;
-    default:
-      openRun(r.attrs);
-      characters(p, r);
+    case Special::kPageNumber: pageNumber(p, r); return;
+    case Special::kGap: gap(); return;
+    default: openRun(r.attrs); characters(p, r);
   }
 }
 

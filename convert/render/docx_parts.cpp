@@ -33,10 +33,11 @@ std::string styles() {
   appendNumber(out, kFontHalfPoints);
   out += "\"/><w:szCs w:val=\"";
   appendNumber(out, kFontHalfPoints);
-  out += "\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
-         "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
-         "</w:docDefaults><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
-         "<w:name w:val=\"Normal\"/><w:qFormat/></w:style></w:styles>\n";
+  out +=
+      "\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
+      "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
+      "</w:docDefaults><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+      "<w:name w:val=\"Normal\"/><w:qFormat/></w:style></w:styles>\n";
   return out;
 }
 
@@ -59,33 +60,39 @@ std::string documentTail() {
 
 }  // namespace
 
-const std::string_view kDocxContentTypes =
-    SAMNA_XML_DECLARATION
+const std::string_view kDocxContentTypes = SAMNA_XML_DECLARATION
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/word/document.xml\" ContentType=\"" SAMNA_OOXML_MAIN_TYPE "document.main+xml\"/>"
-    "<Override PartName=\"/word/styles.xml\" ContentType=\"" SAMNA_OOXML_MAIN_TYPE "styles+xml\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"" SAMNA_OOXML_MAIN_TYPE
+    "document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" ContentType=\"" SAMNA_OOXML_MAIN_TYPE
+    "styles+xml\"/>"
     "<Override PartName=\"/docProps/core.xml\" "
     "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
     "<Override PartName=\"/docProps/app.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
     "</Types>\n";
 
-const std::string_view kDocxPackageRelationships =
-    SAMNA_XML_DECLARATION "<Relationships " SAMNA_OOXML_RELATIONSHIPS ">"
-    "<Relationship Id=\"rId1\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP "officeDocument\" Target=\"word/document.xml\"/>"
+const std::string_view kDocxPackageRelationships = SAMNA_XML_DECLARATION
+    "<Relationships " SAMNA_OOXML_RELATIONSHIPS
+    ">"
+    "<Relationship Id=\"rId1\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP
+    "officeDocument\" Target=\"word/document.xml\"/>"
     "<Relationship Id=\"rId2\" "
     "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
     "Target=\"docProps/core.xml\"/>"
-    "<Relationship Id=\"rId3\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP "extended-properties\" "
+    "<Relationship Id=\"rId3\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP
+    "extended-properties\" "
     "Target=\"docProps/app.xml\"/>"
     "</Relationships>\n";
 
 const std::string_view kDocxDocumentRelationships =
-    SAMNA_XML_DECLARATION "<Relationships " SAMNA_OOXML_RELATIONSHIPS ">"
-    "<Relationship Id=\"rId1\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP "styles\" Target=\"styles.xml\"/>"
-    "</Relationships>\n";
+    SAMNA_XML_DECLARATION "<Relationships " SAMNA_OOXML_RELATIONSHIPS
+                          ">"
+                          "<Relationship Id=\"rId1\" Type=\"" SAMNA_OOXML_OFFICE_RELATIONSHIP
+                          "styles\" Target=\"styles.xml\"/>"
+                          "</Relationships>\n";
 
 const std::string_view kDocxDocumentHead = SAMNA_XML_DECLARATION "<w:document " SAMNA_OOXML_W "><w:body>";
 

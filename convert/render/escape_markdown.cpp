@@ -36,13 +36,14 @@ const AsciiEscapes kMarkdownInline = escapesOf(kInlineSyntax);
 const AsciiEscapes kMarkdownLineStart = escapesOf(kPunctuation);
 
 bool isMarkdownSpace(char32_t c) {
-  return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 Side sideOf(char32_t c) {
   if (isMarkdownSpace(c)) return Side::kSpace;
-  if (c < 0x80) return kPunctuation.find(static_cast<char>(c)) != std::string_view::npos ? Side::kPunctuation : Side::kWord;
+  if (c < 0x80)
+    return kPunctuation.find(static_cast<char>(c)) != std::string_view::npos ? Side::kPunctuation : Side::kWord;
   if (isLatinLetter(c) || isGreekLetter(c)) return Side::kWord;
   return Side::kOther;
 }

@@ -12,8 +12,8 @@
 #include "render/counter.h"
 #include "render/escape_text.h"
 #include "render/inline_spans.h"
-#include "render/utf8.h"
 #include "render/renderer.h"
+#include "render/utf8.h"
 
 namespace samna::convert {
 namespace {
@@ -118,7 +118,8 @@ int64_t tabTarget(const Paragraph &p, uint32_t after, int64_t column) {
     }
   }
   if (found) return best;
-  const int64_t passed = column >= 0 ? column / kDefaultTabTwips : -((kDefaultTabTwips - 1 - column) / kDefaultTabTwips);
+  const int64_t passed =
+      column >= 0 ? column / kDefaultTabTwips : -((kDefaultTabTwips - 1 - column) / kDefaultTabTwips);
   return saturatingAdd(passed * kDefaultTabTwips, int64_t{kDefaultTabTwips});
 }
 
@@ -272,7 +273,7 @@ class HtmlRenderer : public Renderer {
   std::vector<AttrSegment> segments_;
   const Paragraph *paragraph_ = nullptr;  // the one putRuns() writes
   size_t nextRun_ = 0;                    // its first run not yet written
-  int64_t column_ = 0;  // where the next character stands on the first line, in twips
+  int64_t column_ = 0;                    // where the next character stands on the first line, in twips
 };
 
 }  // namespace

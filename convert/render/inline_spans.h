@@ -21,8 +21,8 @@ struct AttrSegment {
 
 // One opening or closing point of a span.
 struct SpanToken {
-  uint32_t at = 0;       // the character index it stands before (the text's size for the end)
-  Attrs bit = 0;         // one SAMNA_ATTR_* bit
+  uint32_t at = 0;  // the character index it stands before (the text's size for the end)
+  Attrs bit = 0;    // one SAMNA_ATTR_* bit
   bool open = false;
   uint32_t partner = 0;  // the index of the matching token
 };

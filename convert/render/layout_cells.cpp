@@ -15,11 +15,15 @@ constexpr char32_t kPageNumber = U'#';
 // and the question and exclamation marks and the vertical bar, as the office suite breaks them.
 bool breaksAfter(char32_t c) {
   switch (c) {
-    case U'-': case U'?': case U'!': case U'|':
-    case U'\u2010': case U'\u2012': case U'\u2013': case U'\u2014':
-      return true;
-    default:
-      return false;
+    case U'-':
+    case U'?':
+    case U'!':
+    case U'|':
+    case U'\u2010':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014': return true;
+    default: return false;
   }
 }
 

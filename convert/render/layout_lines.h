@@ -26,9 +26,9 @@ struct Cell {
   char32_t c = 0;  // kChar: the character shown
   CellKind kind = CellKind::kChar;
   Attrs attrs = 0;
-  uint8_t width = 1;          // kChar: its columns (0 for a combining mark)
-  bool breakAfter = false;    // kChar: a line may break after it (a hyphen, a dash, ...)
-  bool breakAround = false;   // kChar: a line may break before and after it (a wide character)
+  uint8_t width = 1;         // kChar: its columns (0 for a combining mark)
+  bool breakAfter = false;   // kChar: a line may break after it (a hyphen, a dash, ...)
+  bool breakAround = false;  // kChar: a line may break before and after it (a wide character)
 };
 
 // What a line shows in one place: a character (or a space) and its attributes.
@@ -45,9 +45,9 @@ struct ColumnStop {
 
 // Where a paragraph's lines stand, in columns from the left edge of the line.
 struct LineGeometry {
-  int32_t first = 0;  // the first line's start
-  int32_t left = 0;   // the start of the lines after it
-  int32_t right = 0;  // the column no text passes (the right indent)
+  int32_t first = 0;              // the first line's start
+  int32_t left = 0;               // the start of the lines after it
+  int32_t right = 0;              // the column no text passes (the right indent)
   std::vector<ColumnStop> stops;  // ascending, one per column
 };
 

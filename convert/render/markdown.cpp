@@ -166,7 +166,8 @@ class MarkdownRenderer : public Renderer {
   // and inline HTML begin and end with punctuation.
   Side sideOfCell(size_t i) const {
     const Cell &cell = cells_[i];
-    if (cell.special != Special::kNone) return cell.special == Special::kTab && i >= leading_ ? Side::kSpace : Side::kPunctuation;
+    if (cell.special != Special::kNone)
+      return cell.special == Special::kTab && i >= leading_ ? Side::kSpace : Side::kPunctuation;
     if (i < leading_) return Side::kPunctuation;
     return sideOf(cell.c);
   }

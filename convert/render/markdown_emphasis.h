@@ -21,8 +21,8 @@ class EmphasisChoice {
   // the `delimitable` bits start as delimiters. At a cut (the start when `cutBefore`, the end
   // when `cutAfter`) the line goes on in another paragraph, so spans there are always HTML.
   // The result holds, per token, whether it is written as a delimiter.
-  const std::vector<bool> &choose(const std::vector<SpanToken> &tokens, std::span<const Side> sides,
-                                  Attrs delimitable, bool cutBefore, bool cutAfter);
+  const std::vector<bool> &choose(const std::vector<SpanToken> &tokens, std::span<const Side> sides, Attrs delimitable,
+                                  bool cutBefore, bool cutAfter);
 
  private:
   uint32_t pointStart(uint32_t token) const;
@@ -34,7 +34,7 @@ class EmphasisChoice {
 
   const std::vector<SpanToken> *tokens_ = nullptr;
   std::span<const Side> sides_;
-  std::vector<bool> delimited_;    // per token
+  std::vector<bool> delimited_;  // per token
   // Points to look at again, by their first tokens, on top of those not yet looked at at all:
   // the points before unvisited_, taken from the last one down.
   std::vector<uint32_t> pending_;

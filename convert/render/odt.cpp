@@ -3,9 +3,10 @@
 // the document ends: the mimetype first and stored, then the parts the manifest lists.
 // content.xml's automatic styles come before its body, so they are kept in memory (bounded) and
 // libzip reads the part from them, the spooled body and the end in turn.
+#include "render/odt.h"
+
 #include <array>
 
-#include "render/odt.h"
 #include "render/office.h"
 #include "render/zip_package.h"
 

@@ -49,8 +49,8 @@ class OdtStyles {
   static constexpr size_t kAttrSets = 32;
   static constexpr size_t kMostRemembered = 4096;  // layouts past the cap whose style is known
   std::unordered_map<std::string, uint32_t> paragraphNumbers_;
-  std::vector<const std::string *> paragraphOrder_;  // keys of paragraphNumbers_
-  std::vector<Kept> kept_;                           // per paragraph style
+  std::vector<const std::string *> paragraphOrder_;    // keys of paragraphNumbers_
+  std::vector<Kept> kept_;                             // per paragraph style
   std::unordered_map<std::string, uint32_t> nearest_;  // layouts past the cap, by properties
   Layout lastLayout_;
   uint32_t lastNumber_ = 0;

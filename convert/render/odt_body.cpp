@@ -52,8 +52,7 @@ void OdtBody::run(const Paragraph &p, const Run &r) {
       xml_ += "</text:page-number>";
       afterCharacter_ = false;
       return;
-    default:
-      text(p, r.begin, r.end);
+    default: text(p, r.begin, r.end);
   }
 }
 

@@ -55,15 +55,17 @@ std::string fontFaces() {
 }
 
 std::string commonStyles() {
-  std::string out = "<office:styles><style:default-style style:family=\"paragraph\">"
-                    "<style:paragraph-properties style:tab-stop-distance=\"";
+  std::string out =
+      "<office:styles><style:default-style style:family=\"paragraph\">"
+      "<style:paragraph-properties style:tab-stop-distance=\"";
   appendPoints(out, kDefaultTabDistanceTwips);
   out += "\"/><style:text-properties style:font-name=\"";
   out += kFontName;
   out += "\" fo:font-size=\"";
   appendPoints(out, kFontTwips);
-  out += "\"/></style:default-style>"
-         "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/></office:styles>";
+  out +=
+      "\"/></style:default-style>"
+      "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/></office:styles>";
   return out;
 }
 
@@ -86,8 +88,8 @@ std::string styles() {
 }
 
 // Tab stop positions count from the left edge of the text area, not from the paragraph's indent.
-#define SAMNA_ODF_SETTINGS                                                                                   \
-  "<office:settings><config:config-item-set config:name=\"ooo:configuration-settings\">"                      \
+#define SAMNA_ODF_SETTINGS                                                                                      \
+  "<office:settings><config:config-item-set config:name=\"ooo:configuration-settings\">"                        \
   "<config:config-item config:name=\"TabsRelativeToIndent\" config:type=\"boolean\">false</config:config-item>" \
   "</config:config-item-set></office:settings>"
 constexpr std::string_view kSettings = SAMNA_ODF_SETTINGS;
@@ -117,8 +119,8 @@ std::string_view odtStyles() {
 
 const std::string_view kOdtSettings =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document-settings " SAMNA_ODF_OFFICE " " SAMNA_ODF_CONFIG " " SAMNA_ODF_OOO " " SAMNA_ODF_VERSION ">"
-    SAMNA_ODF_SETTINGS "</office:document-settings>\n";
+    "<office:document-settings " SAMNA_ODF_OFFICE " " SAMNA_ODF_CONFIG " " SAMNA_ODF_OOO " " SAMNA_ODF_VERSION
+    ">" SAMNA_ODF_SETTINGS "</office:document-settings>\n";
 
 const std::string_view kOdtContentHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -159,7 +161,8 @@ const std::string_view kFodtTail = "</office:text></office:body></office:documen
 
 std::string odtManifest(const std::vector<OdtPart> &parts) {
   std::string out(kXmlDeclaration);
-  out += "<manifest:manifest " SAMNA_ODF_MANIFEST " manifest:version=\"1.3\">"
+  out += "<manifest:manifest " SAMNA_ODF_MANIFEST
+         " manifest:version=\"1.3\">"
          "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" manifest:media-type=\"";
   out += kOdtMimetype;
   out += "\"/>";

@@ -20,9 +20,11 @@ struct AttrProperties {
 };
 constexpr std::array<AttrProperties, 5> kAttrProperties = {{
     {SAMNA_ATTR_BOLD, " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\""},
-    {SAMNA_ATTR_ITALIC, " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\""},
+    {SAMNA_ATTR_ITALIC,
+     " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\""},
     {SAMNA_ATTR_UNDERLINE,
-     " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" style:text-underline-color=\"font-color\""},
+     " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
+     "style:text-underline-color=\"font-color\""},
     {SAMNA_ATTR_SUPERSCRIPT, " style:text-position=\"super 58%\" style:text-scale=\"172%\""},
     {SAMNA_ATTR_SUBSCRIPT, " style:text-position=\"sub 58%\" style:text-scale=\"172%\""},
 }};

@@ -21,7 +21,8 @@ std::unique_ptr<Renderer> makePdfRenderer(Sink &sink, const RenderOptions &optio
 
 // A renderer that packs its output when the document ends, and that can fail then for reasons
 // of its own (a zip library out of memory, a temporary file that cannot be written, another
-// program that fails, a cancellation); the conversion reports that failure. A renderer that runs LibreOffice runs the converter's.
+// program that fails, a cancellation); the conversion reports that failure. A renderer that runs LibreOffice runs the
+// converter's.
 class OfficeRenderer : public Renderer {
  public:
   struct Failure {

@@ -34,7 +34,8 @@ bool readInto(const std::string &path, Sink &sink) {
 
 class PdfRenderer : public OfficeRenderer {
  public:
-  explicit PdfRenderer(Sink &sink) : sink_(sink), odtSink_(writeTo, &odtFile_), odtRenderer_(makeOdtPackage(odtSink_)) {}
+  explicit PdfRenderer(Sink &sink)
+      : sink_(sink), odtSink_(writeTo, &odtFile_), odtRenderer_(makeOdtPackage(odtSink_)) {}
   ~PdfRenderer() override {
     if (odtFile_ != nullptr) std::fclose(odtFile_);
   }

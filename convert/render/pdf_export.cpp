@@ -86,17 +86,13 @@ std::string pdfFailure(const ProgramOutcome &outcome, const std::string &log, co
   std::string text;
   const std::string tail = logTail(log);
   switch (outcome.kind) {
-    case Kind::kNotStarted:
-      return outcome.error;
-    case Kind::kCancelled:
-      return "cancelled; LibreOffice was stopped";
+    case Kind::kNotStarted: return outcome.error;
+    case Kind::kCancelled: return "cancelled; LibreOffice was stopped";
     case Kind::kTimedOut:
       return "LibreOffice did not finish within " +
              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits.time).count()) +
              " s and was stopped";
-    case Kind::kSignalled:
-      text = "LibreOffice was killed by signal " + std::to_string(outcome.code);
-      break;
+    case Kind::kSignalled: text = "LibreOffice was killed by signal " + std::to_string(outcome.code); break;
     case Kind::kExited:
       text = outcome.code == 0 ? "LibreOffice made no PDF"
                                : "LibreOffice failed with exit status " + std::to_string(outcome.code);
@@ -111,7 +107,6 @@ std::string pdfFailure(const ProgramOutcome &outcome, const std::string &log, co
   return tail.empty() ? text : text + ": " + tail;
 }
 
-
 std::string exportPdf(const std::string &odtPath, const std::string &folder, const std::string &profile,
                       std::string &error, const PdfLimits &limits) {
   const std::string program = findOnPath(kProgram);
@@ -119,15 +114,10 @@ std::string exportPdf(const std::string &odtPath, const std::string &folder, con
     error = kMissing;
     return {};
   }
-  const std::vector<std::string> argv = {program,
-                                         "--headless",
-                                         "--norestore",
-                                         "-env:UserInstallation=" + fileUrl(profile),
-                                         "--convert-to",
-                                         std::string(kFilter),
-                                         "--outdir",
-                                         folder,
-                                         odtPath};
+  const std::vector<std::string> argv = {
+      program,        "--headless",         "--norestore", "-env:UserInstallation=" + fileUrl(profile),
+      "--convert-to", std::string(kFilter), "--outdir",    folder,
+      odtPath};
   const std::string log = folder + "/soffice.log";
   const ProgramOutcome outcome = runProgram(argv, log, {limits.time, limits.memory, limits.cancel});
   std::string pdf = pdfPathOf(odtPath, folder);

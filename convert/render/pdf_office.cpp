@@ -98,12 +98,8 @@ std::string PdfOffice::failure(RunningProgram::Wait wait, const std::string &sai
   const Json answer = wait == RunningProgram::Wait::kLine ? parsed(said) : Json();
   office_->kill();
   switch (wait) {
-    case RunningProgram::Wait::kCancelled:
-      outcome.kind = ProgramOutcome::Kind::kCancelled;
-      break;
-    case RunningProgram::Wait::kTimedOut:
-      outcome.kind = ProgramOutcome::Kind::kTimedOut;
-      break;
+    case RunningProgram::Wait::kCancelled: outcome.kind = ProgramOutcome::Kind::kCancelled; break;
+    case RunningProgram::Wait::kTimedOut: outcome.kind = ProgramOutcome::Kind::kTimedOut; break;
     case RunningProgram::Wait::kEnded:
       // The driver went without a word: how it ended.
       outcome = office_->outcome();
@@ -132,13 +128,9 @@ PdfOffice::Export PdfOffice::exportPdf(const std::string &odtPath, const std::st
   if (office_ != nullptr && !office_->quiet()) stop();
   if (office_ == nullptr) {
     switch (start(deadline, limits, error)) {
-      case Start::kReady:
-        break;
-      case Start::kFailed:
-        return Export::kFailed;
-      case Start::kUnavailable:
-        unavailable_ = true;
-        return Export::kUnavailable;
+      case Start::kReady: break;
+      case Start::kFailed: return Export::kFailed;
+      case Start::kUnavailable: unavailable_ = true; return Export::kUnavailable;
     }
   }
   std::string line;

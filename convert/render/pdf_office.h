@@ -29,8 +29,7 @@ class PdfOffice {
   enum class Export { kDone, kFailed, kUnavailable };
   // Exports `odtPath` into `pdfPath`. kFailed with `error` set; kUnavailable when no LibreOffice
   // can be kept running, which stays so for this converter.
-  Export exportPdf(const std::string &odtPath, const std::string &pdfPath, const PdfLimits &limits,
-                   std::string &error);
+  Export exportPdf(const std::string &odtPath, const std::string &pdfPath, const PdfLimits &limits, std::string &error);
   // The converter's LibreOffice profile, for an export of its own where none is kept running.
   PrivateFolder &profile() { return profile_; }
 

@@ -25,8 +25,8 @@ struct DocumentMeta {
 
 // What a format may be asked for besides the document: each renderer reads what applies to it.
 struct RenderOptions {
-  uint32_t width = 0;    // text: wrap at this many columns; 0: a line per paragraph
-  bool offsets = false;  // events: each line begins with the filter's file offset
+  uint32_t width = 0;             // text: wrap at this many columns; 0: a line per paragraph
+  bool offsets = false;           // events: each line begins with the filter's file offset
   int layout = SAMNA_LAYOUT_OFF;  // text: samna_layout
   // For tests: every counter that grows with the document starts this far below its limit, so
   // that a short document crosses it (0: counters start where they naturally do).

@@ -25,11 +25,10 @@ struct CodePage {
 };
 
 constexpr std::array<CodePage, 22> kCodePages = {{
-    {"CP437", 437},       {"IBM437", 437},       {"437", 437},         {"CP850", 850},
-    {"IBM850", 850},      {"850", 850},          {"CP852", 852},       {"CP860", 860},
-    {"CP863", 863},       {"CP865", 865},        {"CP866", 866},       {"CP1250", 1250},
-    {"CP1251", 1251},     {"CP1252", 1252},      {"WINDOWS1252", 1252}, {"ISO88591", 28591},
-    {"LATIN1", 28591},    {"ISO88592", 28592},   {"ISO885915", 28605}, {"LATIN9", 28605},
+    {"CP437", 437},        {"IBM437", 437},       {"437", 437},        {"CP850", 850},       {"IBM850", 850},
+    {"850", 850},          {"CP852", 852},        {"CP860", 860},      {"CP863", 863},       {"CP865", 865},
+    {"CP866", 866},        {"CP1250", 1250},      {"CP1251", 1251},    {"CP1252", 1252},     {"WINDOWS1252", 1252},
+    {"ISO88591", 28591},   {"LATIN1", 28591},     {"ISO88592", 28592}, {"ISO885915", 28605}, {"LATIN9", 28605},
     {"WINDOWS1250", 1250}, {"WINDOWS1251", 1251},
 }};
 constexpr int32_t kUnknownCodePage = 1252;
@@ -67,7 +66,8 @@ constexpr Attrs kRaisedOrLowered = SAMNA_ATTR_SUPERSCRIPT | SAMNA_ATTR_SUBSCRIPT
 int32_t codePageOf(std::string_view charset) {
   std::string key;
   for (char c : charset) {
-    if (std::isalnum(static_cast<unsigned char>(c))) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   for (const CodePage &page : kCodePages) {
     if (page.name == key) return page.number;

@@ -2,7 +2,6 @@
 #include "render/sink.h"
 
 #include <charconv>
-
 #include <new>
 
 #include "loading/side_thread.h"

@@ -27,8 +27,7 @@ constexpr std::array<const char *, 128> kAsciiEscapes = [] {
 
 // Outside ASCII: the C1 controls, the surrogates and the two non-characters XML excludes.
 bool droppedAboveAscii(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
-         c > 0x10FFFF;
+  return (c >= 0x80 && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
 }
 
 // Decodes one UTF-8 sequence at the start of `s`; sets `length` to the bytes it took (at least

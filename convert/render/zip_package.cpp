@@ -54,9 +54,7 @@ class PieceReader {
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+      default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
     }
   }
 
@@ -127,9 +125,7 @@ class ArchiveFile {
  private:
   zip_int64_t command(void *data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
-      case ZIP_SOURCE_OPEN:
-        readAt_ = 0;
-        return 0;
+      case ZIP_SOURCE_OPEN: readAt_ = 0; return 0;
       case ZIP_SOURCE_READ: return read(static_cast<char *>(data), length);
       case ZIP_SOURCE_CLOSE: return 0;
       case ZIP_SOURCE_STAT: return stat(data, length);
@@ -137,9 +133,7 @@ class ArchiveFile {
       case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(readAt_);
       case ZIP_SOURCE_BEGIN_WRITE:
       case ZIP_SOURCE_ROLLBACK_WRITE:
-      case ZIP_SOURCE_REMOVE:
-        writeAt_ = 0;
-        return file_.clear() ? 0 : failed(ZIP_ER_WRITE);
+      case ZIP_SOURCE_REMOVE: writeAt_ = 0; return file_.clear() ? 0 : failed(ZIP_ER_WRITE);
       case ZIP_SOURCE_WRITE: return write(static_cast<const char *>(data), length);
       case ZIP_SOURCE_SEEK_WRITE: return seek(writeAt_, data, length);
       case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(writeAt_);
@@ -151,9 +145,7 @@ class ArchiveFile {
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
             ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
             ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+      default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
     }
   }
 

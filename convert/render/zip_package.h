@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "loading/cancellation.h"
-#include "samna/convert.h"
 #include "render/office_clock.h"
 #include "render/sink.h"
 #include "render/xml_spool.h"
+#include "samna/convert.h"
 
 namespace samna::convert {
 

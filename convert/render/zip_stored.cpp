@@ -13,8 +13,8 @@ namespace {
 constexpr uint32_t kLocalHeader = 0x04034b50;
 constexpr uint32_t kCentralHeader = 0x02014b50;
 constexpr uint32_t kEndOfCentral = 0x06054b50;
-constexpr uint16_t kVersionNeeded = 10;  // 1.0: stored entries
-constexpr uint16_t kVersionMadeBy = 20;  // 2.0, MS-DOS attributes
+constexpr uint16_t kVersionNeeded = 10;   // 1.0: stored entries
+constexpr uint16_t kVersionMadeBy = 20;   // 2.0, MS-DOS attributes
 constexpr uint16_t kFlagUtf8 = 1u << 11;  // the name is UTF-8
 constexpr uint16_t kMethodStored = 0;
 constexpr uint64_t kMaxField32 = std::numeric_limits<uint32_t>::max();

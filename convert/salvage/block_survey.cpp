@@ -17,9 +17,9 @@ using info::kTypeTextLine;
 struct Found {
   enum class Kind : uint8_t { kInvalid, kWhole, kCut, kEnd };
   Kind kind = Kind::kInvalid;
-  uint32_t end = 0;        // kWhole: the offset just past it
-  bool strong = false;     // whole, of a type the reader acts on, its fields consistent
-  bool text = false;       // a text line with characters
+  uint32_t end = 0;     // kWhole: the offset just past it
+  bool strong = false;  // whole, of a type the reader acts on, its fields consistent
+  bool text = false;    // a text line with characters
 };
 
 // Walks the runs of a text-variant line as the reader does, over the bytes the block holds;
@@ -100,8 +100,7 @@ Found recordAt(const uint8_t *b, uint32_t p) {
   if (length > kLongestRecord) return f;
   if (type == kTypeTextLine) return textLineAt(b, p, length);
   const bool known = type == kTypeRuler || type == kTypeBodyStart;
-  if (type == kTypeRuler ? length < static_cast<uint32_t>(info::kRulerEntriesStart)
-                         : length > kLongestOtherRecord) {
+  if (type == kTypeRuler ? length < static_cast<uint32_t>(info::kRulerEntriesStart) : length > kLongestOtherRecord) {
     return f;
   }
   f.end = p + kEnvelopeBytes + length;
@@ -126,8 +125,7 @@ struct Chains {
       cutAt[p] = -1;
       const Found f = recordAt(b, p);
       switch (f.kind) {
-        case Found::Kind::kInvalid:
-          break;
+        case Found::Kind::kInvalid: break;
         case Found::Kind::kEnd:
           outcome[p] = Outcome::kEnd;
           strong[p] = f.strong ? 1 : 0;

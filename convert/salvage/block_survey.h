@@ -23,14 +23,14 @@ enum class Content : uint8_t {
 
 // The record that a block's chain leaves cut at the block's end, as far as the block holds it.
 struct CutRecord {
-  uint32_t taken = 0;             // its bytes in this block; 0: the chain ends at a record's end
-  uint8_t prefix[kCodesAt]{};     // its first bytes, as many as the block holds
-  bool restKnown = false;         // its length lies in the block
-  uint32_t rest = 0;              // then its bytes past the block's end
-  uint32_t codesTaken = 0;        // text variant: its codes in this block
-  uint32_t runBytesTaken = 0;     // text variant: bytes of its attribute runs in this block
-  uint32_t runsCover = 0;         // the characters its whole runs in this block cover
-  int32_t lastAttribute = -1;     // its last attribute byte in this block; -1: none
+  uint32_t taken = 0;          // its bytes in this block; 0: the chain ends at a record's end
+  uint8_t prefix[kCodesAt]{};  // its first bytes, as many as the block holds
+  bool restKnown = false;      // its length lies in the block
+  uint32_t rest = 0;           // then its bytes past the block's end
+  uint32_t codesTaken = 0;     // text variant: its codes in this block
+  uint32_t runBytesTaken = 0;  // text variant: bytes of its attribute runs in this block
+  uint32_t runsCover = 0;      // the characters its whole runs in this block cover
+  int32_t lastAttribute = -1;  // its last attribute byte in this block; -1: none
 
   bool has(uint32_t offset) const { return offset < taken && offset < kCodesAt; }
   int32_t type() const { return has(kTypeAt) ? prefix[kTypeAt] : -1; }
@@ -53,8 +53,8 @@ struct Head {
     kPairs,   // a pairs-variant line's last pairs, then the bytes after them
   };
   Kind kind = Kind::kNone;
-  uint32_t codes = 0;         // kCodes: the codes at the block's start
-  uint32_t recordOffset = 0;  // kHeader: where in the record the block's first byte lies
+  uint32_t codes = 0;           // kCodes: the codes at the block's start
+  uint32_t recordOffset = 0;    // kHeader: where in the record the block's first byte lies
   bool attributeFirst = false;  // kPairs: the block begins with the attribute byte of a pair
 };
 
@@ -67,12 +67,12 @@ struct BlockSurvey {
   bool holdsText = false;       // character codes of a text line lie in it
   CutRecord cut;
   Head head;
-  uint32_t codeLikeStart = 0;   // leading bytes that read as character codes
+  uint32_t codeLikeStart = 0;  // leading bytes that read as character codes
   static constexpr uint32_t kStartBytes = 24;
   static constexpr uint32_t kBeforeFirstBytes = 32;
   uint8_t start[kStartBytes]{};              // the block's first bytes
   uint8_t beforeFirst[kBeforeFirstBytes]{};  // the bytes just before `first`, the last at the end
-  uint64_t digest = 0;          // of all 512 bytes, to know copies
+  uint64_t digest = 0;                       // of all 512 bytes, to know copies
 
   // The bytes [from, from + n) of the head, when the digest holds them; null otherwise.
   const uint8_t *headBytes(uint32_t from, uint32_t n) const;

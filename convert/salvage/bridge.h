@@ -22,7 +22,7 @@ class Completion {
   explicit Completion(const CutRecord &cut);
 
   uint32_t size() const { return size_; }  // bytes past the block's end
-  uint8_t at(uint32_t i) const;           // byte i of them
+  uint8_t at(uint32_t i) const;            // byte i of them
 
  private:
   uint32_t taken_ = 0;
@@ -53,9 +53,9 @@ class Bridge {
 
   Completion completion_;
   bool ends_ = false;
-  uint32_t size_ = 0;        // blocks_ × 512
+  uint32_t size_ = 0;  // blocks_ × 512
   uint32_t blocks_ = 0;
-  uint32_t header_ = 0;      // bytes of the next block's text line header at the bridge's end
+  uint32_t header_ = 0;  // bytes of the next block's text line header at the bridge's end
   uint32_t headerLength_ = 0;
   uint32_t headerText_ = 0;  // its text length, when the header holds it
   bool pairs_ = false;       // the next block begins among a pairs-variant line's pairs

@@ -17,7 +17,8 @@ namespace {
 // attribute byte).
 bool pairsGoOn(const CutRecord &c, uint32_t length, const BlockSurvey &b) {
   const uint32_t q = c.taken;
-  const uint32_t n = length / 2 > static_cast<uint32_t>(info::kPairsHeaderWords) ? length / 2 - info::kPairsHeaderWords : 0;
+  const uint32_t n =
+      length / 2 > static_cast<uint32_t>(info::kPairsHeaderWords) ? length / 2 - info::kPairsHeaderWords : 0;
   const uint32_t from = q < kPairsAt ? kPairsAt - q : 0;  // in b
   const uint32_t to = std::min(kPairsAt + 2 * n > q ? kPairsAt + 2 * n - q : 0, b.first);
   int32_t attribute = c.lastAttribute;
@@ -38,7 +39,8 @@ bool pairsGoOn(const CutRecord &c, uint32_t length, const BlockSurvey &b) {
   if (from >= to) return true;
   const uint32_t front = std::min(to, BlockSurvey::kStartBytes);
   if (from < front && !check(from, b.start + from, front - from)) return false;
-  const uint32_t back = std::max({from, front, b.first > BlockSurvey::kBeforeFirstBytes ? b.first - BlockSurvey::kBeforeFirstBytes : 0});
+  const uint32_t back =
+      std::max({from, front, b.first > BlockSurvey::kBeforeFirstBytes ? b.first - BlockSurvey::kBeforeFirstBytes : 0});
   if (back < to && !check(back, b.headBytes(back, to - back), to - back)) return false;
   return seen >= std::min<uint32_t>(to - from, 4);
 }
@@ -163,8 +165,8 @@ std::vector<Segment> Carver::segments() {
 // Only one run of blocks can begin the document. In kChain, a carved one that begins a document
 // of its own is left out when the listed chain has the beginning, or another carved run has it.
 void Carver::leaveOutStrayStarts(std::vector<Segment> &segments) {
-  bool started = !chain_.blocks.empty() && !chain_.blocks.front().openBefore &&
-                 !chain_.blocks.front().gapBefore && survey_.block(chain_.blocks.front().block).startsDocument;
+  bool started = !chain_.blocks.empty() && !chain_.blocks.front().openBefore && !chain_.blocks.front().gapBefore &&
+                 survey_.block(chain_.blocks.front().block).startsDocument;
   std::vector<Segment> kept;
   for (Segment &s : segments) {
     if (!survey_.block(s.blocks.front()).startsDocument || s.precedes >= 0) {

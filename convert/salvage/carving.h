@@ -21,9 +21,14 @@ struct Segment {
 class Carver {
  public:
   Carver(const FileSurvey &survey, const ListedChain &chain, Mode mode, ChainPlan &plan)
-      : survey_(survey), chain_(chain), mode_(mode), plan_(plan),
-        next_(survey.blocks.size(), -1), prev_(survey.blocks.size(), -1),
-        carved_(survey.blocks.size(), false), listed_(survey.blocks.size(), false),
+      : survey_(survey),
+        chain_(chain),
+        mode_(mode),
+        plan_(plan),
+        next_(survey.blocks.size(), -1),
+        prev_(survey.blocks.size(), -1),
+        carved_(survey.blocks.size(), false),
+        listed_(survey.blocks.size(), false),
         parent_(survey.blocks.size()) {
     std::iota(parent_.begin(), parent_.end(), 0U);
     for (const Listed &l : chain.blocks) listed_[l.block] = true;

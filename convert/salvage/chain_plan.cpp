@@ -43,11 +43,11 @@ void Order::putSegment(Segment &s) {
     ++plan_.stats.carved;
     const std::string what = blockWords(b) + " is listed by no IndexPage: carved, ";
     if (joined) {
-      plan_.repairs.add(kSalvage, what + "read after " + blockWords(static_cast<uint32_t>(before)) +
-                                      " whose cut record it completes", -1, offsetOf(b));
+      plan_.repairs.add(
+          kSalvage, what + "read after " + blockWords(static_cast<uint32_t>(before)) + " whose cut record it completes",
+          -1, offsetOf(b));
     } else {
-      plan_.repairs.add(kSalvage, what + "read in file order: nothing tells where its text belongs", -1,
-                        offsetOf(b));
+      plan_.repairs.add(kSalvage, what + "read in file order: nothing tells where its text belongs", -1, offsetOf(b));
     }
   }
 }

@@ -35,8 +35,8 @@ PageSurvey judgePage(uint32_t page, const IndexWords &w, const FileSurvey &surve
   PageSurvey p;
   p.state = PageSurvey::State::kLost;
   p.continues = w.continuation == info::kContinues;
-  const bool header = page == 0 ? w.signature || w.continuation == 0 || p.continues
-                                : w.continuation == 0 || p.continues;
+  const bool header =
+      page == 0 ? w.signature || w.continuation == 0 || p.continues : w.continuation == 0 || p.continues;
   if (!header) return p;
   bool holdsRecords = false;
   for (size_t i = 0; i < std::size(w.entries); ++i) {

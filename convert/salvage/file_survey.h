@@ -24,8 +24,8 @@ struct PageSurvey {
     kSound,    // an IndexBlock a writer would make, listing blocks that hold records
   };
   State state = State::kMissing;
-  bool continues = false;       // its continuation word says another IndexPage follows
-  std::vector<int16_t> listed;  // its used entries, in entry order
+  bool continues = false;        // its continuation word says another IndexPage follows
+  std::vector<int16_t> listed;   // its used entries, in entry order
   std::vector<uint8_t> entries;  // where each of them stands among the 253
 };
 

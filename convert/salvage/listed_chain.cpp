@@ -41,8 +41,8 @@ std::vector<ChainPage> chainPages(const FileSurvey &survey, ChainPlan &plan) {
       if (p > 0 && !lastLost) {
         // The byte to look at is the word of the page before that says another follows.
         plan.repairs.add(kSalvage,
-                         "the file ends before IndexBlock " + std::to_string(p) +
-                             ": the IndexPages from " + std::to_string(p) + " on are lost",
+                         "the file ends before IndexBlock " + std::to_string(p) + ": the IndexPages from " +
+                             std::to_string(p) + " on are lost",
                          -1, offsetOf(indexBlockOf(p - 1)) + 2 * info::kContinuationWord);
         pages.push_back({p, false});
         ++plan.stats.lostPages;
@@ -99,14 +99,14 @@ ListedChain listedChain(const FileSurvey &survey, const std::vector<ChainPage> &
       chain.seen[block] = true;
       if (why != nullptr) {
         // A block past the end of the file is looked for at the entry that lists it.
-        const int64_t where = s.content == Content::kMissing
-                                  ? offsetOf(indexBlockOf(page.page)) + 2 * info::kIndexHeaderWords +
-                                        2 * int64_t{listing.entries[i]}
-                                  : offsetOf(block);
-        plan.repairs.add(kSalvage,
-                         blockWords(block) + ", listed by IndexPage " + std::to_string(page.page) + ", " + why +
-                             ": left out",
-                         -1, where);
+        const int64_t where =
+            s.content == Content::kMissing
+                ? offsetOf(indexBlockOf(page.page)) + 2 * info::kIndexHeaderWords + 2 * int64_t{listing.entries[i]}
+                : offsetOf(block);
+        plan.repairs.add(
+            kSalvage,
+            blockWords(block) + ", listed by IndexPage " + std::to_string(page.page) + ", " + why + ": left out", -1,
+            where);
         ++plan.stats.dropped;
         gap = true;
         openBefore = false;

@@ -24,7 +24,7 @@ inline constexpr uint32_t kHasTextAt = kEnvelopeBytes + info::kLineHeaderBytes -
 inline constexpr uint32_t kPairsAt = kEnvelopeBytes + info::kLineHeaderBytes;        // 18
 inline constexpr uint32_t kTextLengthAt = kPairsAt;                                  // 18
 inline constexpr uint32_t kCodesAt = kTextLengthAt + 2;                              // 20
-inline constexpr uint32_t kRunBytes = 2;  // attribute byte, run length
+inline constexpr uint32_t kRunBytes = 2;                                             // attribute byte, run length
 // The payload a text-variant line takes with no codes: its header, T and the first run.
 inline constexpr int32_t kTextLineMinimum = static_cast<int32_t>(kCodesAt - kEnvelopeBytes + kRunBytes);
 

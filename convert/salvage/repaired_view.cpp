@@ -52,9 +52,7 @@ struct RepairedView::Reader {
   }
 };
 
-RepairedView::RepairedView(std::unique_ptr<ViewPlan> plan, BlockFile *file) : plan_(std::move(plan)) {
-  fileOver(file);
-}
+RepairedView::RepairedView(std::unique_ptr<ViewPlan> plan, BlockFile *file) : plan_(std::move(plan)) { fileOver(file); }
 
 RepairedView::~RepairedView() = default;
 

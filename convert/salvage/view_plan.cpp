@@ -71,8 +71,9 @@ std::unique_ptr<ViewPlan> ViewPlan::make(const FileSurvey &survey, ChainPlan pla
   }
   const uint32_t last = view->entries_.empty() ? 0 : view->entries_.back();
   if (!view->entries_.empty() && !survey.block(last).endsDocument) {
-    repairs.add(kSalvage, "the document's end record is missing: the view ends the document after block " +
-                              std::to_string(last), -1, static_cast<int64_t>(last) * kBlockSize);
+    repairs.add(kSalvage,
+                "the document's end record is missing: the view ends the document after block " + std::to_string(last),
+                -1, static_cast<int64_t>(last) * kBlockSize);
     view->addBridge(survey.block(last).cut, nullptr, taken);
   }
   if (view->entries_.empty()) return nullptr;
@@ -179,18 +180,14 @@ int64_t ViewPlan::read(BlockFile *inner, uint64_t position, uint8_t *out, uint32
     const Source &s = sources_[block];
     uint8_t *to = out + done;
     switch (s.kind) {
-      case Source::Kind::kNothing:
-        std::memset(to, 0, chunk);
-        break;
+      case Source::Kind::kNothing: std::memset(to, 0, chunk); break;
       case Source::Kind::kIndex: {
         uint8_t index[kBlockSize];
         indexBlock(s.index, index);
         std::memcpy(to, index + offset, chunk);
         break;
       }
-      case Source::Kind::kBridge:
-        bridges_[s.index].read(s.within * kBlockSize + offset, to, chunk);
-        break;
+      case Source::Kind::kBridge: bridges_[s.index].read(s.within * kBlockSize + offset, to, chunk); break;
       case Source::Kind::kFile: {
         // The file's blocks that follow in the view as in the file are read in one go.
         uint32_t next = block + 1;

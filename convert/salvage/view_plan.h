@@ -45,14 +45,14 @@ class ViewPlan {
   void indexBlock(uint32_t page, uint8_t *out) const;
 
   ChainPlan plan_;
-  std::vector<Source> sources_;      // by view block
-  std::vector<uint16_t> entries_;    // the view blocks in reading order
+  std::vector<Source> sources_;    // by view block
+  std::vector<uint16_t> entries_;  // the view blocks in reading order
   std::vector<Bridge> bridges_;
-  std::vector<bool> afterGap_;       // by view block
-  std::vector<int32_t> place_;       // by view block: its place in the reading order, -1 for none
-  std::vector<uint32_t> gapsUpTo_;   // by place: the gaps the order has passed there
+  std::vector<bool> afterGap_;      // by view block
+  std::vector<int32_t> place_;      // by view block: its place in the reading order, -1 for none
+  std::vector<uint32_t> gapsUpTo_;  // by place: the gaps the order has passed there
   uint32_t pages_ = 0;
-  uint32_t spare_ = 1;               // where the search for a bridge's block starts
+  uint32_t spare_ = 1;  // where the search for a bridge's block starts
 };
 
 }  // namespace samna::convert::salvage

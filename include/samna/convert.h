@@ -82,8 +82,7 @@ typedef struct samna_filter_identity {
   const char *charset;
 } samna_filter_identity;
 
-SAMNA_CONVERT_API const samna_filter_identity *samna_converter_identity(
-    const samna_converter *converter);
+SAMNA_CONVERT_API const samna_filter_identity *samna_converter_identity(const samna_converter *converter);
 
 /* A converter does one thing at a time: a call made while another call on the same converter is
  * running (from another thread, or from inside one of its own callbacks) returns
@@ -141,8 +140,8 @@ typedef struct samna_convert_options {
  * bytes each), whichever comes first. */
 #define SAMNA_STREAM_LIMIT_DEFAULT 67108864u /* 64 MiB */
 #define SAMNA_STREAM_RATIO_DEFAULT 4u
-#define SAMNA_STREAM_DEFAULT 0u              /* max_stream: the default limit above */
-#define SAMNA_STREAM_UNLIMITED UINT64_MAX    /* max_stream: read the whole chain */
+#define SAMNA_STREAM_DEFAULT 0u           /* max_stream: the default limit above */
+#define SAMNA_STREAM_UNLIMITED UINT64_MAX /* max_stream: read the whole chain */
 
 /* Salvage: read a damaged file through a repaired view of its blocks (see the README). */
 typedef enum samna_salvage {
@@ -167,10 +166,10 @@ typedef struct samna_options {
 
 /* Text laid out as the page was: indents, tab stops and line wraps on the column grid. */
 typedef enum samna_layout {
-  SAMNA_LAYOUT_OFF = 0,      /* a line per paragraph (or wrapped at width) */
-  SAMNA_LAYOUT_PLAIN = 1,    /* the page on the column grid, plain text */
-  SAMNA_LAYOUT_TERMINAL = 2  /* the same with bold, italic, underline and super/subscript as
-                                terminal attributes (SGR escape sequences) */
+  SAMNA_LAYOUT_OFF = 0,     /* a line per paragraph (or wrapped at width) */
+  SAMNA_LAYOUT_PLAIN = 1,   /* the page on the column grid, plain text */
+  SAMNA_LAYOUT_TERMINAL = 2 /* the same with bold, italic, underline and super/subscript as
+                               terminal attributes (SGR escape sequences) */
 } samna_layout;
 
 /* Sets every option to its default and `size` to `size`, writing no more than `size` bytes:
@@ -221,15 +220,12 @@ typedef struct samna_input {
 /* ---- Conversion ------------------------------------------------------------------------- */
 
 /* Renders the document in `format` through `write`. Never null; check samna_result_status. */
-SAMNA_CONVERT_API samna_result *samna_convert(samna_converter *converter, const samna_input *input,
-                                              int format, const samna_convert_options *options,
-                                              samna_write_fn write, void *user);
+SAMNA_CONVERT_API samna_result *samna_convert(samna_converter *converter, const samna_input *input, int format,
+                                              const samna_convert_options *options, samna_write_fn write, void *user);
 
 /* The same with the options that grow; options null: every default. */
-SAMNA_CONVERT_API samna_result *samna_convert_with(samna_converter *converter,
-                                                   const samna_input *input, int format,
-                                                   const samna_options *options,
-                                                   samna_write_fn write, void *user);
+SAMNA_CONVERT_API samna_result *samna_convert_with(samna_converter *converter, const samna_input *input, int format,
+                                                   const samna_options *options, samna_write_fn write, void *user);
 
 /* ---- Paragraphs ------------------------------------------------------------------------- */
 
@@ -251,17 +247,17 @@ typedef enum samna_run_kind {
 } samna_run_kind;
 
 typedef struct samna_run {
-  int kind;          /* samna_run_kind */
-  uint32_t attrs;    /* SAMNA_ATTR_* */
-  const char *text;  /* UTF-8, not NUL-terminated; for a special, its plain-text rendering */
+  int kind;         /* samna_run_kind */
+  uint32_t attrs;   /* SAMNA_ATTR_* */
+  const char *text; /* UTF-8, not NUL-terminated; for a special, its plain-text rendering */
   size_t size;
 } samna_run;
 
 typedef enum samna_tab_kind { SAMNA_TAB_LEFT = 0, SAMNA_TAB_DECIMAL = 1 } samna_tab_kind;
 
 typedef struct samna_tab {
-  int kind;          /* samna_tab_kind */
-  int32_t position;  /* twips from the left edge */
+  int kind;         /* samna_tab_kind */
+  int32_t position; /* twips from the left edge */
 } samna_tab;
 
 /* How a paragraph ended. */
@@ -278,11 +274,11 @@ typedef struct samna_paragraph {
   size_t run_count;
   const samna_tab *tabs;
   size_t tab_count;
-  int32_t left_margin, right_margin;        /* twips from the left edge */
-  int32_t left_indent, first_indent;        /* twips from the left edge (absolute) */
-  int32_t right_indent;                     /* twips from the line width's right end */
-  int end;                                  /* samna_paragraph_end */
-  uint64_t index;                           /* 0 for the first paragraph */
+  int32_t left_margin, right_margin; /* twips from the left edge */
+  int32_t left_indent, first_indent; /* twips from the left edge (absolute) */
+  int32_t right_indent;              /* twips from the line width's right end */
+  int end;                           /* samna_paragraph_end */
+  uint64_t index;                    /* 0 for the first paragraph */
 } samna_paragraph;
 
 /* Returns 0 to go on, anything else to stop the read (the result is then SAMNA_ERROR_STOPPED). */
@@ -291,10 +287,8 @@ typedef int (*samna_paragraph_fn)(void *user, const samna_paragraph *paragraph);
 /* Reads the document and hands each finished paragraph to `paragraph`, inside one read. */
 SAMNA_CONVERT_API samna_result *samna_read(samna_converter *converter, const samna_input *input,
                                            samna_paragraph_fn paragraph, void *user);
-SAMNA_CONVERT_API samna_result *samna_read_with(samna_converter *converter,
-                                                const samna_input *input,
-                                                const samna_options *options,
-                                                samna_paragraph_fn paragraph, void *user);
+SAMNA_CONVERT_API samna_result *samna_read_with(samna_converter *converter, const samna_input *input,
+                                                const samna_options *options, samna_paragraph_fn paragraph, void *user);
 
 /* The line width against which the right margin becomes a right indent, in twips. */
 #define SAMNA_LINE_WIDTH_TWIPS 10800
@@ -303,14 +297,12 @@ SAMNA_CONVERT_API samna_result *samna_read_with(samna_converter *converter,
 
 /* Writes what `samna info --json` prints for the input (one JSON object and a newline), or with
  * json 0 the human-readable description. The result's confidence and warnings describe it. */
-SAMNA_CONVERT_API samna_result *samna_info(samna_converter *converter, const samna_input *input,
-                                           int json, samna_write_fn write, void *user);
+SAMNA_CONVERT_API samna_result *samna_info(samna_converter *converter, const samna_input *input, int json,
+                                           samna_write_fn write, void *user);
 /* The same with options (the stream limit, salvage). An input that cannot be read still gets
  * its line in JSON: an object with "file" and "error". */
-SAMNA_CONVERT_API samna_result *samna_info_with(samna_converter *converter,
-                                                const samna_input *input, int json,
-                                                const samna_options *options,
-                                                samna_write_fn write, void *user);
+SAMNA_CONVERT_API samna_result *samna_info_with(samna_converter *converter, const samna_input *input, int json,
+                                                const samna_options *options, samna_write_fn write, void *user);
 
 /* ---- Screening ------------------------------------------------------------------------- */
 
@@ -331,9 +323,8 @@ SAMNA_CONVERT_API int samna_report_header(const samna_converter *converter, cons
 /* One report line for a finished input: its path (bytes, any encoding), the status word
  * ("converted", "warnings", "skipped", "failed"), the output path (null for none) and the result
  * (null when no conversion was tried). Written with its newline. */
-SAMNA_CONVERT_API int samna_report_line(const char *path, const char *status_word,
-                                        const char *output_path, const samna_result *result,
-                                        samna_write_fn write, void *user);
+SAMNA_CONVERT_API int samna_report_line(const char *path, const char *status_word, const char *output_path,
+                                        const samna_result *result, samna_write_fn write, void *user);
 
 /* One report record with its reason: what samna_report_line writes, and the status's reason, a
  * message for a person, and the output's size and hash only for an output on disk. */
@@ -352,8 +343,7 @@ typedef struct samna_report_entry {
 
 /* As samna_options_init: samna_report_entry_init(&entry, sizeof entry). */
 SAMNA_CONVERT_API void samna_report_entry_init(samna_report_entry *entry, size_t size);
-SAMNA_CONVERT_API int samna_report_entry_write(const samna_report_entry *entry,
-                                               samna_write_fn write, void *user);
+SAMNA_CONVERT_API int samna_report_entry_write(const samna_report_entry *entry, samna_write_fn write, void *user);
 
 /* The reason words a report uses, in their order, null after the last; and each one's words. */
 SAMNA_CONVERT_API const char *samna_report_reason(size_t i);
@@ -368,8 +358,7 @@ typedef struct samna_report_summary {
 } samna_report_summary;
 
 SAMNA_CONVERT_API void samna_report_summary_init(samna_report_summary *summary, size_t size);
-SAMNA_CONVERT_API int samna_report_summary_write(const samna_report_summary *summary,
-                                                 samna_write_fn write, void *user);
+SAMNA_CONVERT_API int samna_report_summary_write(const samna_report_summary *summary, samna_write_fn write, void *user);
 
 #ifdef __cplusplus
 }

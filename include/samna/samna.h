@@ -46,8 +46,8 @@ struct BlockFile {
 };
 
 /* Kinds of BlockFile open. */
-#define VW_OPEN_BY_NAME 1  /* what: a NUL-terminated file name */
-#define VW_OPEN_RELATED 9  /* what: a RelatedSpec */
+#define VW_OPEN_BY_NAME 1 /* what: a NUL-terminated file name */
+#define VW_OPEN_RELATED 9 /* what: a RelatedSpec */
 
 /* Whence values of BlockFile seek and VwCharSeek. */
 #define VW_SEEK_SET 0
@@ -109,18 +109,18 @@ enum {
 /* ---- Information ids of VwGetInfo ------------------------------------------------------ */
 
 enum {
-  VW_INFO_SAVE_SIZE = 1,     /* uint16_t: 24 */
-  VW_INFO_DATA_SIZE = 2,     /* uint16_t: 4388 */
-  VW_INFO_3 = 3,             /* uint16_t: 0 */
-  VW_INFO_4 = 4,             /* uint16_t: 400 */
-  VW_INFO_OVERLAY_SIZE = 5,  /* uint16_t: 440 */
-  VW_INFO_FILTER_COUNT = 6,  /* uint16_t: 1 */
-  VW_INFO_FILTER_IDS = 7,    /* one uint16_t per filter id: 1011 */
-  VW_INFO_BUILD_DATE = 8,    /* text, 12 bytes with the NUL */
-  VW_INFO_BUILD_TIME = 9,    /* text, 9 bytes with the NUL */
-  VW_INFO_10 = 10,           /* uint16_t: 0 */
-  VW_INFO_11 = 11,           /* uint16_t: 0 */
-  VW_INFO_12 = 12            /* uint32_t: 0x12345678 */
+  VW_INFO_SAVE_SIZE = 1,    /* uint16_t: 24 */
+  VW_INFO_DATA_SIZE = 2,    /* uint16_t: 4388 */
+  VW_INFO_3 = 3,            /* uint16_t: 0 */
+  VW_INFO_4 = 4,            /* uint16_t: 400 */
+  VW_INFO_OVERLAY_SIZE = 5, /* uint16_t: 440 */
+  VW_INFO_FILTER_COUNT = 6, /* uint16_t: 1 */
+  VW_INFO_FILTER_IDS = 7,   /* one uint16_t per filter id: 1011 */
+  VW_INFO_BUILD_DATE = 8,   /* text, 12 bytes with the NUL */
+  VW_INFO_BUILD_TIME = 9,   /* text, 9 bytes with the NUL */
+  VW_INFO_10 = 10,          /* uint16_t: 0 */
+  VW_INFO_11 = 11,          /* uint16_t: 0 */
+  VW_INFO_12 = 12           /* uint32_t: 0x12345678 */
 };
 
 /* ---- Output routine ids ---------------------------------------------------------------- */
@@ -155,8 +155,7 @@ enum {
 typedef int32_t (*SoCharRtn)(int32_t ch, VwUser user1, VwUser user2);
 typedef int32_t (*SoSpecialRtn)(int32_t a, int32_t b, VwUser user1, VwUser user2);
 typedef int32_t (*SoAttrRtn)(int32_t code, int32_t state, VwUser user1, VwUser user2);
-typedef int32_t (*SoIndentsRtn)(int32_t left, int32_t right, int32_t first, VwUser user1,
-                                VwUser user2);
+typedef int32_t (*SoIndentsRtn)(int32_t left, int32_t right, int32_t first, VwUser user1, VwUser user2);
 typedef int32_t (*SoTabsBeginRtn)(VwUser user1, VwUser user2);
 typedef int32_t (*SoTabsEndRtn)(VwUser user1, VwUser user2);
 typedef int32_t (*SoTabRtn)(const SoTabStop *stop, VwUser user1, VwUser user2);
@@ -165,8 +164,7 @@ typedef int32_t (*SoBreakRtn)(int32_t kind, int32_t zero, VwUser user1, VwUser u
 typedef int32_t (*SoSectionRtn)(int32_t zero, VwUser user1, VwUser user2);
 
 /* The real types of the RoutineTable entries. */
-typedef int32_t (*VwStreamOpenRtn)(CharFile *f, int32_t second, int32_t third, FileInfo *info,
-                                   SamProc *context);
+typedef int32_t (*VwStreamOpenRtn)(CharFile *f, int32_t second, int32_t third, FileInfo *info, SamProc *context);
 typedef int32_t (*VwStreamSectionRtn)(CharFile *f, SamProc *context);
 typedef int32_t (*VwStreamReadRtn)(CharFile *f, SamProc *context);
 typedef int32_t (*VwStreamTellRtn)(CharFile *f, SamProc *context);
@@ -196,8 +194,7 @@ SAMNA_API void VwSetUser(VwUser user1, VwUser user2, SamProc *context);
 SAMNA_API void VwSetSoRtn(int16_t id, VwRoutine routine, SamProc *context);
 SAMNA_API void VwLocalUp(BlockFile *file, CharFile **charFile, SamProc *context);
 SAMNA_API void VwLocalDown(CharFile *charFile, BlockFile **file, SamProc *context);
-SAMNA_API int32_t VwStreamOpen(CharFile *f, int32_t second, int32_t third, FileInfo *info,
-                               SamProc *context);
+SAMNA_API int32_t VwStreamOpen(CharFile *f, int32_t second, int32_t third, FileInfo *info, SamProc *context);
 SAMNA_API int32_t VwStreamSection(CharFile *f, SamProc *context);
 SAMNA_API int32_t VwStreamRead(CharFile *f, SamProc *context);
 SAMNA_API int32_t VwStreamTell(CharFile *f, SamProc *context);
@@ -231,10 +228,9 @@ SAMNA_API void getblkndx(CharFile *f, SamProc *context);
 SAMNA_API void nxtblk(CharFile *f, SamProc *context);
 SAMNA_API int32_t sam_getbyte(CharFile *f, SamProc *context);
 SAMNA_API int32_t sam_getint(CharFile *f, SamProc *context);
-SAMNA_API int32_t GetLineLength(CharFile *f, int16_t *recUsed, int16_t *recLength,
-                                int16_t *charCount, uint8_t *lineText /* 200 bytes */,
-                                int16_t *hasText, int16_t *curAttr, int16_t *runCount,
-                                SamProc *context);
+SAMNA_API int32_t GetLineLength(CharFile *f, int16_t *recUsed, int16_t *recLength, int16_t *charCount,
+                                uint8_t *lineText /* 200 bytes */, int16_t *hasText, int16_t *curAttr,
+                                int16_t *runCount, SamProc *context);
 SAMNA_API int32_t GetFormatInfo(int16_t *recLength, CharFile *f, SamProc *context);
 SAMNA_API int32_t PutTabstops(int16_t ruler, SamProc *context);
 SAMNA_API int32_t SetIndents(uint8_t firstLineCount, uint8_t lineCount, SamProc *context);

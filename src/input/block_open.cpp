@@ -43,9 +43,7 @@ BlockFile *openBlock(BlockFile *file, const char *name) {
 
 }  // namespace
 
-extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*mode*/) {
-  return openBlock(file, name);
-}
+extern "C" BlockFile *VwBlockOpen(BlockFile *file, const char *name, int32_t /*mode*/) { return openBlock(file, name); }
 
 // The mode is VwBlockOpen's to ignore.
 extern "C" CharFile *VwCharBlockOpen(CharFile *f, const char *name, uint16_t /*mode*/) {

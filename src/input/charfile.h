@@ -10,11 +10,11 @@
 inline constexpr uint32_t kCharBufferSize = 2048;
 
 struct CharFile {
-  int16_t avail;       // bytes in buf not yet taken; below 0 once a refill found no data
-  uint32_t filled;     // valid bytes in buf, as the last read reported (at most 2048)
-  uint32_t base;       // file position of buf[0]
+  int16_t avail;    // bytes in buf not yet taken; below 0 once a refill found no data
+  uint32_t filled;  // valid bytes in buf, as the last read reported (at most 2048)
+  uint32_t base;    // file position of buf[0]
   uint8_t buf[kCharBufferSize];
-  uint8_t *next;       // the next byte to hand out
+  uint8_t *next;         // the next byte to hand out
   BlockFile *blockFile;  // the file read; never closed by the CharFile
 };
 

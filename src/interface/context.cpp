@@ -14,13 +14,9 @@ extern "C" SamProc *VwAllocProc(void) {
 
 extern "C" void VwFreeProc(SamProc *context) { std::free(context); }
 
-extern "C" void VwGetData(void *save, SamProc *context) {
-  std::memcpy(save, &context->data.save, kSaveSize);
-}
+extern "C" void VwGetData(void *save, SamProc *context) { std::memcpy(save, &context->data.save, kSaveSize); }
 
-extern "C" void VwSetData(const void *save, SamProc *context) {
-  std::memcpy(&context->data.save, save, kSaveSize);
-}
+extern "C" void VwSetData(const void *save, SamProc *context) { std::memcpy(&context->data.save, save, kSaveSize); }
 
 extern "C" void VwSetUser(VwUser user1, VwUser user2, SamProc *context) {
   context->user1 = user1;

@@ -22,18 +22,18 @@ static_assert(sizeof(kBuildDate) == 12 && sizeof(kBuildTime) == 9);
 constexpr Answer word(uint32_t value) { return {Answer::kWord, value, nullptr, 0}; }
 
 constexpr Answer kAnswers[] = {
-    word(kSaveSize),                   // 1: size of SamSave
-    word(kDataSize),                   // 2: size of the data area
-    word(0),                           // 3
-    word(400),                         // 4
-    word(sizeof(OverlayEntry) * 10),   // 5: size of VwSamOverlayId
-    word(1),                           // 6: number of filter ids
-    word(kFilterId),                   // 7: the filter ids
+    word(kSaveSize),                                     // 1: size of SamSave
+    word(kDataSize),                                     // 2: size of the data area
+    word(0),                                             // 3
+    word(400),                                           // 4
+    word(sizeof(OverlayEntry) * 10),                     // 5: size of VwSamOverlayId
+    word(1),                                             // 6: number of filter ids
+    word(kFilterId),                                     // 7: the filter ids
     {Answer::kText, 0, kBuildDate, sizeof(kBuildDate)},  // 8
     {Answer::kText, 0, kBuildTime, sizeof(kBuildTime)},  // 9
-    word(0),                           // 10
-    word(0),                           // 11
-    {Answer::kLong, 0x12345678u, nullptr, 0},  // 12
+    word(0),                                             // 10
+    word(0),                                             // 11
+    {Answer::kLong, 0x12345678u, nullptr, 0},            // 12
 };
 constexpr uint16_t kInfoIdCount = sizeof(kAnswers) / sizeof(kAnswers[0]);
 static_assert(kInfoIdCount == VW_INFO_12);
@@ -45,12 +45,8 @@ void write(void *buffer, const Answer &answer) {
       std::memcpy(buffer, &value, sizeof value);
       break;
     }
-    case Answer::kLong:
-      std::memcpy(buffer, &answer.value, sizeof answer.value);
-      break;
-    case Answer::kText:
-      std::memcpy(buffer, answer.text, answer.textSize);
-      break;
+    case Answer::kLong: std::memcpy(buffer, &answer.value, sizeof answer.value); break;
+    case Answer::kText: std::memcpy(buffer, answer.text, answer.textSize); break;
   }
 }
 

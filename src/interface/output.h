@@ -40,18 +40,14 @@ inline int32_t twips(int32_t columns) { return columns * kTwipsPerColumn; }
 
 inline void soChar(SamProc *c, int32_t ch) { call<int32_t>(c, SO_CHAR, ch); }
 inline void soSpecial(SamProc *c, int32_t a, int32_t b) { call<int32_t, int32_t>(c, SO_SPECIAL, a, b); }
-inline void soAttr(SamProc *c, int32_t code, int32_t state) {
-  call<int32_t, int32_t>(c, SO_ATTR, code, state);
-}
+inline void soAttr(SamProc *c, int32_t code, int32_t state) { call<int32_t, int32_t>(c, SO_ATTR, code, state); }
 inline void soIndents(SamProc *c, int32_t left, int32_t right, int32_t first) {
   call<int32_t, int32_t, int32_t>(c, SO_INDENTS, left, right, first);
 }
 inline void soTabsBegin(SamProc *c) { call<>(c, SO_TABS_BEGIN); }
 inline void soTabsEnd(SamProc *c) { call<>(c, SO_TABS_END); }
 inline void soTab(SamProc *c, const SoTabStop *stop) { call<const SoTabStop *>(c, SO_TAB, stop); }
-inline void soMargins(SamProc *c, int32_t left, int32_t right) {
-  call<int32_t, int32_t>(c, SO_MARGINS, left, right);
-}
+inline void soMargins(SamProc *c, int32_t left, int32_t right) { call<int32_t, int32_t>(c, SO_MARGINS, left, right); }
 inline int32_t soBreak(SamProc *c, int32_t kind) { return call<int32_t, int32_t>(c, SO_BREAK, kind, 0); }
 inline void soSection(SamProc *c) { call<int32_t>(c, SO_SECTION, 0); }
 

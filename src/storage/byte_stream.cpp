@@ -3,10 +3,6 @@
 // 512th byte of each.
 #include "storage/byte_stream.h"
 
-extern "C" int32_t sam_getbyte(CharFile *f, SamProc *context) {
-  return samna::storage::getByte(f, context);
-}
+extern "C" int32_t sam_getbyte(CharFile *f, SamProc *context) { return samna::storage::getByte(f, context); }
 
-extern "C" int32_t sam_getint(CharFile *f, SamProc *context) {
-  return samna::storage::getWord(f, context);
-}
+extern "C" int32_t sam_getint(CharFile *f, SamProc *context) { return samna::storage::getWord(f, context); }

@@ -36,8 +36,7 @@ inline int32_t getWord(CharFile *f, SamProc *context) {
 // block). 0 where the buffer is empty or at end of data, and where blockOffset stands past a
 // block's end, so that those bytes go through getByte.
 inline int32_t directBytes(const CharFile *f, const SamProc *context) {
-  const int32_t toBlockEnd =
-      static_cast<int32_t>(kBlockSize) - 1 - context->data.save.blockOffset;
+  const int32_t toBlockEnd = static_cast<int32_t>(kBlockSize) - 1 - context->data.save.blockOffset;
   const int32_t held = f->avail;
   const int32_t n = held < toBlockEnd ? held : toBlockEnd;
   return n > 0 ? n : 0;

@@ -9,12 +9,12 @@
 namespace samna::storage {
 
 inline constexpr uint32_t kBlockSize = 512;
-inline constexpr uint32_t kBlocksPerPage = 254;  // the IndexBlock and 253 data blocks
+inline constexpr uint32_t kBlocksPerPage = 254;                     // the IndexBlock and 253 data blocks
 inline constexpr uint32_t kPageSize = kBlockSize * kBlocksPerPage;  // 130048
-inline constexpr int16_t kLastPage = INT16_MAX;  // pages never step past it
-inline constexpr int16_t kSlotDone = kIndexEntries;  // every entry of the page passed
-inline constexpr int16_t kContinues = 1;  // continuation word: another IndexPage follows
-inline constexpr int kContinuationWord = 1;  // in indexHeader
+inline constexpr int16_t kLastPage = INT16_MAX;                     // pages never step past it
+inline constexpr int16_t kSlotDone = kIndexEntries;                 // every entry of the page passed
+inline constexpr int16_t kContinues = 1;                            // continuation word: another IndexPage follows
+inline constexpr int kContinuationWord = 1;                         // in indexHeader
 
 // An IndexBlock as it is read: three header words and 253 entries.
 struct IndexBlock {
@@ -30,9 +30,7 @@ void loadIndex(CharFile *f, SamProc *context);
 void nextBlock(CharFile *f, SamProc *context);
 
 // A restored slot, bounded to the entries it indexes.
-inline int16_t boundedSlot(int16_t slot) {
-  return slot < 0 ? 0 : slot > kSlotDone ? kSlotDone : slot;
-}
+inline int16_t boundedSlot(int16_t slot) { return slot < 0 ? 0 : slot > kSlotDone ? kSlotDone : slot; }
 
 inline uint32_t pageOffset(int16_t page) { return static_cast<uint32_t>(page) * kPageSize; }
 

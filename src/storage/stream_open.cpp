@@ -20,8 +20,7 @@ void fillFileInfo(FileInfo *info) {
 
 }  // namespace
 
-extern "C" int32_t VwStreamOpen(CharFile *f, int32_t /*second*/, int32_t /*third*/, FileInfo *info,
-                                SamProc *context) {
+extern "C" int32_t VwStreamOpen(CharFile *f, int32_t /*second*/, int32_t /*third*/, FileInfo *info, SamProc *context) {
   SamData &d = context->data;
   std::memset(&d, 0, sizeof d);
   if (info != nullptr) fillFileInfo(info);

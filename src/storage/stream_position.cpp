@@ -10,8 +10,8 @@ using namespace samna::storage;
 // Whether normal reading can stand in `block` with `slot` while this IndexPage is loaded:
 // just after the entry that names the block, or, with every entry passed, in the bytes that
 // physically follow the page's last used block.
-bool pageFits(int16_t page, const int16_t header[3], const int16_t entries[kIndexEntries],
-              uint32_t block, int16_t slot) {
+bool pageFits(int16_t page, const int16_t header[3], const int16_t entries[kIndexEntries], uint32_t block,
+              int16_t slot) {
   if (slot >= 1 && entries[slot - 1] > 0 && static_cast<uint32_t>(entries[slot - 1]) == block) {
     return true;
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Applying attribute bytes and reporting the attribute state to the host.
-#include "interface/output.h"
 #include "text/attributes.h"
+
+#include "interface/output.h"
 
 namespace {
 

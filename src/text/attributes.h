@@ -8,7 +8,7 @@
 
 namespace samna::text {
 
-inline constexpr int32_t kAttrIgnored = 0x01;  // a byte with this bit changes nothing
+inline constexpr int32_t kAttrIgnored = 0x01;   // a byte with this bit changes nothing
 inline constexpr uint8_t kAttrSwitches = 0x7C;  // the five bits that switch attributes
 
 struct AttributeBit {

@@ -104,28 +104,21 @@ bool handleOtherChar(Reader &r, const CharRule &rule) {
   if (rule.clearsLineStart) r.lineStart = false;
   switch (rule.action) {
     case CharAction::kPrint:
-    case CharAction::kSpace:
-      break;
-    case CharAction::kSpecial:
-      out::soSpecial(r.context, rule.a, rule.b);
-      break;
+    case CharAction::kSpace: break;
+    case CharAction::kSpecial: out::soSpecial(r.context, rule.a, rule.b); break;
     case CharAction::kNoJoin:
       out::soSpecial(r.context, rule.a, rule.b);
       r.suppressJoin = true;
       break;
-    case CharAction::kNothing:
-      break;
-    case CharAction::kLeadingIndent:
-      countLeadingIndent(r);
-      break;
+    case CharAction::kNothing: break;
+    case CharAction::kLeadingIndent: countLeadingIndent(r); break;
     case CharAction::kShorten:
       shortenLine(r);
       ++r.column;
       out::soChar(r.context, kSpaceCode);
       r.last208Column = r.column;
       return false;
-    case CharAction::kParagraphEnd:
-      return endParagraph(r);
+    case CharAction::kParagraphEnd: return endParagraph(r);
   }
   if (rule.advancesColumn) ++r.column;
   return false;
@@ -137,7 +130,8 @@ bool handleOtherChar(Reader &r, const CharRule &rule) {
 bool handleChar(Reader &r) {
   if (r.curChar < 0) return false;  // end of data inside a pair
   const CharRule &rule = kCharTable[static_cast<uint8_t>(r.curChar)];
-  if (!rule.sendsChar) [[unlikely]] return handleOtherChar(r, rule);
+  if (!rule.sendsChar) [[unlikely]]
+    return handleOtherChar(r, rule);
   r.lineStart = false;
   if ((r.line.curAttr & rule.ignoredBy) != 0) return false;
   out::soChar(r.context, rule.sent);
@@ -262,9 +256,7 @@ LineEnd readLine(Reader &r) {
   return LineEnd::kFinished;
 }
 
-bool nextLine(Reader &r) {
-  return scanLine(r.f, r.line, r.context->lineText, kLineTextCapacity, r.context) == 0;
-}
+bool nextLine(Reader &r) { return scanLine(r.f, r.line, r.context->lineText, kLineTextCapacity, r.context) == 0; }
 
 }  // namespace
 
@@ -275,12 +267,9 @@ extern "C" int32_t VwStreamRead(CharFile *f, SamProc *context) {
   reportIndents(r);
   while (nextLine(r)) {
     switch (readLine(r)) {
-      case LineEnd::kFinished:
-        break;
-      case LineEnd::kStopped:
-        return 0;
-      case LineEnd::kEndOfData:
-        return -1;
+      case LineEnd::kFinished: break;
+      case LineEnd::kStopped: return 0;
+      case LineEnd::kEndOfData: return -1;
     }
   }
   out::soBreak(context, SO_BREAK_DOCUMENT);

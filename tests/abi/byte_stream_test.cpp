@@ -33,8 +33,7 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"full IndexPages, shuffled", 699 * 512 + 300, {.seed = 7}, 3},
-    {"empty entries among the used ones, shuffled", 699 * 512 + 123,
-     {.perPage = 232, .seed = 11, .emptyEvery = 11}, 4},
+    {"empty entries among the used ones, shuffled", 699 * 512 + 123, {.perPage = 232, .seed = 11, .emptyEvery = 11}, 4},
     {"falling block order", 520 * 512, {.descending = true}, 3},
 };
 
@@ -95,8 +94,8 @@ TEST(LoadedLibrary, ReadsAMultiPageDocumentByteByByteThroughSamGetbyte) {
     for (size_t i = 0; i < expected.size(); ++i) {
       const int32_t byte = host.sam_getbyte(charFile, context);
       if (byte != expected[i] && mismatches++ < 5) {
-        ADD_FAILURE() << "logical byte " << i << " (block " << i / writer::kBlockSize << "): " << byte
-                      << ", expected " << int{expected[i]};
+        ADD_FAILURE() << "logical byte " << i << " (block " << i / writer::kBlockSize << "): " << byte << ", expected "
+                      << int{expected[i]};
       }
     }
     EXPECT_EQ(mismatches, 0u);

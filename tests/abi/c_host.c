@@ -23,13 +23,13 @@ const char *abi_document_text(void);
 
 static int checks, failures;
 
-#define CHECK(condition)                                                   \
-  do {                                                                     \
-    ++checks;                                                              \
-    if (!(condition)) {                                                    \
-      ++failures;                                                          \
+#define CHECK(condition)                                                            \
+  do {                                                                              \
+    ++checks;                                                                       \
+    if (!(condition)) {                                                             \
+      ++failures;                                                                   \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-    }                                                                      \
+    }                                                                               \
   } while (0)
 
 /* ---- The layout this host was compiled with --------------------------------------------------- */
@@ -41,8 +41,8 @@ _Static_assert(sizeof(FileInfo) == 10 && offsetof(FileInfo, fileName) == 4, "Fil
 _Static_assert(sizeof(OverlayEntry) == 44 && offsetof(OverlayEntry, typeId) == 2 &&
                    offsetof(OverlayEntry, displayName) == 3,
                "OverlayEntry");
-_Static_assert(offsetof(BlockFile, seek) == 3 * sizeof(void *) &&
-                   offsetof(BlockFile, open) == 6 * sizeof(void *) && sizeof(BlockFile) == 7 * sizeof(void *),
+_Static_assert(offsetof(BlockFile, seek) == 3 * sizeof(void *) && offsetof(BlockFile, open) == 6 * sizeof(void *) &&
+                   sizeof(BlockFile) == 7 * sizeof(void *),
                "BlockFile slots");
 _Static_assert(sizeof(RelatedSpec) == sizeof(void *) + 256, "RelatedSpec");
 

@@ -24,15 +24,21 @@ namespace {
 
 // Every name the library exports.
 const std::set<std::string> kExported = {
-    "VwGetRtns",       "VwGetInfo",        "VwAllocProc",      "VwFreeProc",        "VwGetData",
-    "VwSetData",       "VwSetUser",        "VwSetSoRtn",       "VwLocalUp",         "VwLocalDown",
-    "VwStreamOpen",    "VwStreamSection",  "VwStreamRead",     "VwStreamTell",      "VwStreamSeek",
-    "VwStreamClose",   "VwStreamReadRecord", "VwDoSpecial",    "VwGetSectionData",  "VwSetSectionData",
-    "SUAlloc",         "SODummy",          "VwSamOverlayId",   "vxfilbuf",          "VwCharTell",
-    "VwCharSeek",      "VwBlockToChar",    "VwCharToBlock",    "VwBlockRead",       "VwBlockSeek",
-    "VwBlockTell",     "VwBlockClose",     "VwBlockOpen",      "VwCharBlockOpen",   "VwCharBlockClose",
-    "getblkndx",       "nxtblk",           "sam_getbyte",      "sam_getint",        "GetLineLength",
-    "GetFormatInfo",   "PutTabstops",      "SetIndents",       "SetAttributes",     "CheckAttributes",
+    "VwGetRtns",        "VwGetInfo",          "VwAllocProc",
+    "VwFreeProc",       "VwGetData",          "VwSetData",
+    "VwSetUser",        "VwSetSoRtn",         "VwLocalUp",
+    "VwLocalDown",      "VwStreamOpen",       "VwStreamSection",
+    "VwStreamRead",     "VwStreamTell",       "VwStreamSeek",
+    "VwStreamClose",    "VwStreamReadRecord", "VwDoSpecial",
+    "VwGetSectionData", "VwSetSectionData",   "SUAlloc",
+    "SODummy",          "VwSamOverlayId",     "vxfilbuf",
+    "VwCharTell",       "VwCharSeek",         "VwBlockToChar",
+    "VwCharToBlock",    "VwBlockRead",        "VwBlockSeek",
+    "VwBlockTell",      "VwBlockClose",       "VwBlockOpen",
+    "VwCharBlockOpen",  "VwCharBlockClose",   "getblkndx",
+    "nxtblk",           "sam_getbyte",        "sam_getint",
+    "GetLineLength",    "GetFormatInfo",      "PutTabstops",
+    "SetIndents",       "SetAttributes",      "CheckAttributes",
 };
 
 // Symbols the toolchain adds to any shared library.
@@ -97,9 +103,9 @@ std::vector<DynamicSymbol> libraryExports() {
   if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) {
     throw std::runtime_error("not an ELF file: " SAMNA_LIBRARY);
   }
-  std::vector<DynamicSymbol> symbols =
-      file[EI_CLASS] == ELFCLASS64 ? definedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file)
-                                   : definedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file);
+  std::vector<DynamicSymbol> symbols = file[EI_CLASS] == ELFCLASS64
+                                           ? definedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file)
+                                           : definedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file);
   std::erase_if(symbols, [](const DynamicSymbol &s) { return toolchainSymbol(s.name); });
   return symbols;
 }
@@ -157,11 +163,11 @@ TEST(Exports, TheRoutineTableHoldsTheExportedRoutines) {
   ASSERT_TRUE(library.loaded()) << library.error();
   const auto getRtns = library.routine<void (*)(VwRoutine *, uint16_t)>("VwGetRtns");
   ASSERT_NE(getRtns, nullptr);
-  const char *const kNames[19] = {
-      "VwStreamOpen", "VwStreamSection", "VwStreamRead", "VwStreamTell",  "VwStreamSeek",
-      "VwGetInfo",    "VwGetData",       "VwSetData",    "VwLocalUp",     "VwLocalDown",
-      "VwAllocProc",  "VwFreeProc",      "VwSetUser",    "VwSetSoRtn",    "VwStreamClose",
-      nullptr,        nullptr,           "VwStreamReadRecord", "VwDoSpecial"};
+  const char *const kNames[19] = {"VwStreamOpen", "VwStreamSection",    "VwStreamRead",  "VwStreamTell",
+                                  "VwStreamSeek", "VwGetInfo",          "VwGetData",     "VwSetData",
+                                  "VwLocalUp",    "VwLocalDown",        "VwAllocProc",   "VwFreeProc",
+                                  "VwSetUser",    "VwSetSoRtn",         "VwStreamClose", nullptr,
+                                  nullptr,        "VwStreamReadRecord", "VwDoSpecial"};
   std::array<VwRoutine, 19> table{};
   getRtns(table.data(), 19);
   for (size_t i = 0; i < table.size(); ++i) {

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Whole outputs: the target appears only on commit, with the mode the umask allows, and
 // nothing is left beside it otherwise.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "atomic_output.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "atomic_output.h"
 #include "paths.h"
 #include "temp_folder.h"
 
@@ -21,8 +22,8 @@ namespace {
 using test::TempFolder;
 
 size_t entries(const std::string &folder) {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                           std::filesystem::directory_iterator()));
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 std::string contents(const std::string &path) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Batch planning: output names, and two inputs with one output, decided in sorted order.
+#include "batch_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "batch_plan.h"
 
 namespace samna::cli {
 namespace {
@@ -53,8 +53,9 @@ std::vector<PlannedInput> plan(const std::vector<Entry> &entries, const PlanRule
 }
 
 TEST(PlanBatch, SortsByPathAndMapsUnderTheFolder) {
-  const auto p = plan({entry("z/b.sam", "b.sam"), entry("z/a/c.sam", "a/c.sam"), entry("m.sam", "m.sam", Origin::kNamed)},
-                      rules("html"));
+  const auto p =
+      plan({entry("z/b.sam", "b.sam"), entry("z/a/c.sam", "a/c.sam"), entry("m.sam", "m.sam", Origin::kNamed)},
+           rules("html"));
   ASSERT_EQ(p.size(), 3u);
   EXPECT_EQ(p[0].path, "m.sam");
   EXPECT_EQ(p[0].output, "/nonexistent-output-folder/m.html");
@@ -103,8 +104,8 @@ TEST(PlanBatch, OneFileMetTwiceWithOneOutputIsConvertedOnce) {
 TEST(PlanBatch, ForeignFilesClaimNoOutput) {
   std::vector<Screening> screenings(2);
   screenings[0].document = false;  // minutes.bak, first in sorted order
-  const auto p = plan({entry("in/minutes.bak", "minutes.bak"), entry("in/minutes.sam", "minutes.sam")}, rules(),
-                      screenings);
+  const auto p =
+      plan({entry("in/minutes.bak", "minutes.bak"), entry("in/minutes.sam", "minutes.sam")}, rules(), screenings);
   EXPECT_EQ(p[0].action, Action::kSkip);
   EXPECT_STREQ(p[0].reason, "not-samna");
   EXPECT_TRUE(p[0].output.empty());

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Exit codes: the precedence a batch with several outcomes ends with, and what each core
 // status stands for.
-#include <gtest/gtest.h>
-
-#include <samna/convert.h>
-
 #include "exit_codes.h"
+
+#include <gtest/gtest.h>
+#include <samna/convert.h>
 
 namespace samna::cli {
 namespace {
 
 TEST(ExitCodes, PrecedenceHighestFirst) {
-  const Exit order[] = {Exit::kInterrupted, Exit::kUsage,   Exit::kFilter,
-                        Exit::kOutput,      Exit::kInput,   Exit::kDamaged,
-                        Exit::kNotSamna,    Exit::kFailure, Exit::kOk};
+  const Exit order[] = {Exit::kInterrupted, Exit::kUsage,    Exit::kFilter,  Exit::kOutput, Exit::kInput,
+                        Exit::kDamaged,     Exit::kNotSamna, Exit::kFailure, Exit::kOk};
   for (size_t i = 0; i < std::size(order); ++i) {
     for (size_t j = i; j < std::size(order); ++j) {
       EXPECT_EQ(worse(order[i], order[j]), order[i]) << code(order[i]) << " vs " << code(order[j]);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The folder walk: regular files only, no symbolic link followed, the output folder left out.
+#include "folder_walk.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "folder_walk.h"
 #include "temp_folder.h"
 
 namespace samna::cli {
@@ -72,8 +73,7 @@ TEST_F(FolderWalk, LeavesOutTheOutputFolderAndTheReport) {
   folder.write("in/out/a.txt");
   folder.write("in/outer/c.sam");
   folder.write("in/outer/report.jsonl");
-  EXPECT_EQ(relatives(walk(folder / "in", {*fileId(folder / "in/out"),
-                                           *fileId(folder / "in/outer/report.jsonl")})),
+  EXPECT_EQ(relatives(walk(folder / "in", {*fileId(folder / "in/out"), *fileId(folder / "in/outer/report.jsonl")})),
             (std::vector<std::string>{"a.sam", "outer/c.sam"}));
 }
 

@@ -59,7 +59,8 @@ Bytes damaged() {
 Bytes stray() {
   Records records;
   records.bodyStart();
-  for (int i = 0; i < 30; ++i) records.raw({0x20, 0x20}).text("A line between stray bytes." + std::string(kParagraphEnd));
+  for (int i = 0; i < 30; ++i)
+    records.raw({0x20, 0x20}).text("A line between stray bytes." + std::string(kParagraphEnd));
   records.end();
   return samna::writer::pack(records.bytes()).file;
 }
@@ -87,8 +88,7 @@ Bytes relisted() {
 
 bool write(const std::string &path, const Bytes &bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -101,10 +101,8 @@ int main(int argc, char **argv) {
   }
   const std::string folder = argv[1];
   const std::string text = "Just a text file.\nIt is no Samna document.\n";
-  const bool ok = write(folder + "/letter.sam", letter()) &&
-                  write(folder + "/report.sam", report()) &&
-                  write(folder + "/damaged.sam", damaged()) &&
-                  write(folder + "/stray.sam", stray()) &&
+  const bool ok = write(folder + "/letter.sam", letter()) && write(folder + "/report.sam", report()) &&
+                  write(folder + "/damaged.sam", damaged()) && write(folder + "/stray.sam", stray()) &&
                   write(folder + "/relisted.sam", relisted()) &&
                   write(folder + "/notes.txt", Bytes(text.begin(), text.end()));
   return ok ? 0 : 1;

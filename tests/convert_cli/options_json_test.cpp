@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The report header's options: JSON strings escaped, any bytes made into well-formed UTF-8.
-#include <gtest/gtest.h>
-
 #include "options_json.h"
+
+#include <gtest/gtest.h>
 
 namespace samna::cli {
 namespace {
@@ -18,8 +18,7 @@ TEST(JsonString, Escapes) {
       {"tab\tline\nret\r", "\"tab\\tline\\nret\\r\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
       // Bytes of another encoding, cut sequences, overlong forms and surrogates.
       {"caf\xE9", "\"caf\xEF\xBF\xBD\""},
       {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},

@@ -12,9 +12,8 @@ TEST(ByteCount, Units) {
   const struct {
     double bytes;
     const char *expected;
-  } cases[] = {{0, "0 B"},         {999, "999 B"},        {1000, "1.0 kB"},
-               {1250, "1.2 kB"},   {3'400'000, "3.4 MB"}, {2e9, "2.0 GB"},
-               {5e15, "5000.0 TB"}};
+  } cases[] = {{0, "0 B"},      {999, "999 B"},     {1000, "1.0 kB"}, {1250, "1.2 kB"}, {3'400'000, "3.4 MB"},
+               {2e9, "2.0 GB"}, {5e15, "5000.0 TB"}};
   for (const auto &c : cases) EXPECT_EQ(byteCount(c.bytes), c.expected) << c.bytes;
 }
 
@@ -24,12 +23,9 @@ TEST(ProgressLine, FilesBytesRateAndTimeLeft) {
     const char *expected;
   } cases[] = {
       {{0, 40, 0, 4'000'000, 0}, "[....................]  0/40 files  0 B"},
-      {{10, 40, 1'000'000, 4'000'000, 2},
-       "[#####...............]  10/40 files  1.0 MB  500.0 kB/s  0:06 left"},
-      {{40, 40, 4'000'000, 4'000'000, 8},
-       "[####################]  40/40 files  4.0 MB  500.0 kB/s  0:00 left"},
-      {{1, 2, 1000, 10'000'000, 1},
-       "[##########..........]  1/2 files  1.0 kB  1.0 kB/s  2:46:39 left"},
+      {{10, 40, 1'000'000, 4'000'000, 2}, "[#####...............]  10/40 files  1.0 MB  500.0 kB/s  0:06 left"},
+      {{40, 40, 4'000'000, 4'000'000, 8}, "[####################]  40/40 files  4.0 MB  500.0 kB/s  0:00 left"},
+      {{1, 2, 1000, 10'000'000, 1}, "[##########..........]  1/2 files  1.0 kB  1.0 kB/s  2:46:39 left"},
       {{0, 0, 0, 0, 1}, "[####################]  0/0 files  0 B"},
   };
   for (const auto &c : cases) EXPECT_EQ(progressLine(c.progress), c.expected);
@@ -42,10 +38,8 @@ TEST(Summary, CountsEveryStatusWord) {
     tally.add(word);
   }
   EXPECT_FALSE(tally.clean());
-  EXPECT_EQ(summaryLine(tally, 1.25, false),
-            "2 converted, 1 with warnings, 1 skipped, 2 failed in 1.2 s");
-  EXPECT_EQ(summaryLine(Tally{}, 0, true),
-            "0 converted, 0 with warnings, 0 skipped, 0 failed in 0.0 s, interrupted");
+  EXPECT_EQ(summaryLine(tally, 1.25, false), "2 converted, 1 with warnings, 1 skipped, 2 failed in 1.2 s");
+  EXPECT_EQ(summaryLine(Tally{}, 0, true), "0 converted, 0 with warnings, 0 skipped, 0 failed in 0.0 s, interrupted");
 }
 
 TEST(Summary, OnlyConvertedIsClean) {

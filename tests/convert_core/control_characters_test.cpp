@@ -53,9 +53,8 @@ TEST_P(EveryCode, NoControlCharacterReachesTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(CharsetsAndFormats, EveryCode,
                          testing::Combine(testing::Values("CP437", "CP850", "ISO-8859-1", "CP1252"),
-                                          testing::Values(SAMNA_FORMAT_TEXT, SAMNA_FORMAT_MARKDOWN,
-                                                          SAMNA_FORMAT_HTML, SAMNA_FORMAT_RTF,
-                                                          SAMNA_FORMAT_EVENTS)));
+                                          testing::Values(SAMNA_FORMAT_TEXT, SAMNA_FORMAT_MARKDOWN, SAMNA_FORMAT_HTML,
+                                                          SAMNA_FORMAT_RTF, SAMNA_FORMAT_EVENTS)));
 
 }  // namespace
 }  // namespace samna::test

@@ -45,8 +45,7 @@ int append(void *user, const void *data, size_t size) {
 
 }  // namespace
 
-Converted convertFile(samna_converter *converter, const std::string &path, int format,
-                      samna_convert_options options) {
+Converted convertFile(samna_converter *converter, const std::string &path, int format, samna_convert_options options) {
   Converted c;
   samna_input input{path.c_str(), -1, nullptr};
   samna_result *r = samna_convert(converter, &input, format, &options, append, &c.output);

@@ -75,15 +75,18 @@ TEST(ParagraphModel, RunsFollowTheAttributeSwitches) {
 
 TEST(ParagraphModel, EachSpecialIsARunOfItsOwnWithItsPlainText) {
   Records body;
-  body.text("a\x1A" "b#c\xF9" "d\xC4");
+  body.text(
+      "a\x1A"
+      "b#c\xF9"
+      "d\xC4");
   body.text("e\x11");
   const auto p = paragraphsOf(body);
   ASSERT_EQ(p.size(), 1u);
   const std::vector<RunSeen> expected = {
-      {SAMNA_RUN_TEXT, 0, "a"},          {SAMNA_RUN_TAB, 0, "\t"},
-      {SAMNA_RUN_TEXT, 0, "b"},          {SAMNA_RUN_PAGE_NUMBER, 0, "#"},
-      {SAMNA_RUN_TEXT, 0, "c"},          {SAMNA_RUN_NO_BREAK_SPACE, 0, "\u00A0"},
-      {SAMNA_RUN_TEXT, 0, "d"},          {SAMNA_RUN_SOFT_HYPHEN, 0, "\u00AD"},
+      {SAMNA_RUN_TEXT, 0, "a"}, {SAMNA_RUN_TAB, 0, "\t"},
+      {SAMNA_RUN_TEXT, 0, "b"}, {SAMNA_RUN_PAGE_NUMBER, 0, "#"},
+      {SAMNA_RUN_TEXT, 0, "c"}, {SAMNA_RUN_NO_BREAK_SPACE, 0, "\u00A0"},
+      {SAMNA_RUN_TEXT, 0, "d"}, {SAMNA_RUN_SOFT_HYPHEN, 0, "\u00AD"},
       {SAMNA_RUN_TEXT, 0, "e"},
   };
   EXPECT_EQ(p[0].runs, expected);
@@ -91,10 +94,17 @@ TEST(ParagraphModel, EachSpecialIsARunOfItsOwnWithItsPlainText) {
 
 TEST(ParagraphModel, LayoutIsWhatWasLastReceivedBeforeTheBreak) {
   Records body;
-  body.ruler(RulerRecord::identity({RulerEntry::margins(10, 65, {RulerPair{'T', 20}, RulerPair{'N', 40}}),
-                                    RulerEntry::margins(0, 75)}));
+  body.ruler(RulerRecord::identity(
+      {RulerEntry::margins(10, 65, {RulerPair{'T', 20}, RulerPair{'N', 40}}), RulerEntry::margins(0, 75)}));
   // Two leading indent codes on the first line, one on the line that ends the paragraph.
-  body.text("\xFA\xFA" "first line", 0, 1).text("\xAF" "second line\x11", 0, 1);
+  body.text(
+          "\xFA\xFA"
+          "first line",
+          0, 1)
+      .text(
+          "\xAF"
+          "second line\x11",
+          0, 1);
   body.text("flush\x11", 0, 2);
   const auto p = paragraphsOf(body);
   ASSERT_EQ(p.size(), 2u);
@@ -125,14 +135,17 @@ TEST(ParagraphModel, TheLastParagraphEndsWithTheDocumentWithoutItsJoiningSpace) 
 
 TEST(ParagraphModel, ACallbackAskingToStopEndsTheRead) {
   Records body;
-  body.text("one\x11" "two\x11" "three\x11");
+  body.text(
+      "one\x11"
+      "two\x11"
+      "three\x11");
   TempFile file(documentOf(body));
   ConverterPtr converter = makeConverter();
   int count = 0;
   samna_input input{file.path().c_str(), -1, nullptr};
   samna_result *result = samna_read(
-      converter.get(), &input, [](void *user, const samna_paragraph *) -> int { return ++*static_cast<int *>(user) == 2 ? 1 : 0; },
-      &count);
+      converter.get(), &input,
+      [](void *user, const samna_paragraph *) -> int { return ++*static_cast<int *>(user) == 2 ? 1 : 0; }, &count);
   EXPECT_EQ(samna_result_status(result), SAMNA_ERROR_STOPPED);
   EXPECT_EQ(count, 2);
   samna_result_free(result);

@@ -144,7 +144,8 @@ TEST_F(ImageFileReads, AnswerAsTheFileDoesWithinAndBeyondTheImage) {
   convert::ImageFile layered(under, image);
   BlockFile *through = layered.file();
   // Reads inside, across the image's end, past it, at and past the file's end.
-  const uint64_t starts[] = {0, 512, kImage - 4096, kImage - 1000, kImage, kImage + 5000, size_ - 10, size_, size_ + 4096};
+  const uint64_t starts[] = {0,          512,   kImage - 4096, kImage - 1000, kImage, kImage + 5000,
+                             size_ - 10, size_, size_ + 4096};
   for (const uint64_t at : starts) {
     for (const uint32_t wanted : {0u, 1u, 512u, 2048u}) {
       ASSERT_EQ(plain->seek(plain, VW_SEEK_SET, static_cast<int32_t>(at)), 0);

@@ -62,8 +62,8 @@ TEST(BlockWalk, FollowsTheFilterOnFilesCutShort) {
   for (const Layout &l : layouts()) {
     SCOPED_TRACE(l.name);
     const Bytes file = writer::pack(noise(l.logical, 5), l.options).file;
-    for (size_t size : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1023},
-                        size_t{1024}, file.size() / 3, file.size() / 2 + 1, file.size() - 1}) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1023}, size_t{1024},
+                        file.size() / 3, file.size() / 2 + 1, file.size() - 1}) {
       if (size > file.size()) continue;
       SCOPED_TRACE(size);
       EXPECT_TRUE(sameStream(cut(file, size)));
@@ -75,7 +75,7 @@ TEST(BlockWalk, FollowsTheFilterOnFilesCutShort) {
 struct Chain {
   std::string name;
   std::vector<writer::IndexBlock> pages;
-  uint32_t blocks;  // the file's length in blocks, every data block filled with noise
+  uint32_t blocks;   // the file's length in blocks, every data block filled with noise
   size_t cutTo = 0;  // when not 0, the file is cut to this many bytes
 };
 

@@ -29,7 +29,8 @@ testing::AssertionResult wellFormed(const InfoReport &r) {
   }
   int64_t last = 0;
   for (const convert::Warning &w : r.findings.items) {
-    if (w.kind != "damage" && w.kind != "note" && w.kind != "limit") return testing::AssertionFailure() << "kind " << w.kind;
+    if (w.kind != "damage" && w.kind != "note" && w.kind != "limit")
+      return testing::AssertionFailure() << "kind " << w.kind;
     const int64_t at = w.streamOffset < 0 ? INT64_MAX : w.streamOffset;
     if (at < last) return testing::AssertionFailure() << "findings out of stream order";
     last = at;
@@ -132,7 +133,8 @@ TEST(InfoHostile, RandomChangesToADocument) {
   std::mt19937 random(7);
   for (int i = 0; i < 300; ++i) {
     Bytes changed = file;
-    for (uint32_t n = 1 + random() % 8; n != 0; --n) changed[random() % changed.size()] = static_cast<uint8_t>(random());
+    for (uint32_t n = 1 + random() % 8; n != 0; --n)
+      changed[random() % changed.size()] = static_cast<uint8_t>(random());
     SCOPED_TRACE(i);
     const InfoReport report = inspectBytes(changed);
     ASSERT_TRUE(wellFormed(report));

@@ -67,8 +67,8 @@ testing::AssertionResult sameStream(BlockFile *file, uint64_t size, uint64_t lim
     const int32_t want = sam_getbyte(charFile, context);
     const int32_t got = walk.next();
     if (want != got || (want >= 0 && tell != at) || (want >= 0 && walk.offset() != i + 1)) {
-      result = testing::AssertionFailure() << "byte " << i << ": the filter gives " << want
-                                           << " from " << tell << ", the walk " << got << " from " << at;
+      result = testing::AssertionFailure() << "byte " << i << ": the filter gives " << want << " from " << tell
+                                           << ", the walk " << got << " from " << at;
       break;
     }
     if (want < 0) ++afterEnd;

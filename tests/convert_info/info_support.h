@@ -36,8 +36,7 @@ std::string textOf(const convert::InfoReport &report, std::string_view name);
 // Walks the same file with the core's BlockWalk and with the filter's sam_getbyte, side by side:
 // the bytes, and each byte's file offset against the filter's CharFile position, until the end
 // of data and a few bytes past it; or, with `mustEnd` false, for `limit` bytes.
-testing::AssertionResult sameStream(BlockFile *file, uint64_t size, uint64_t limit = 64u << 20,
-                                    bool mustEnd = true);
+testing::AssertionResult sameStream(BlockFile *file, uint64_t size, uint64_t limit = 64u << 20, bool mustEnd = true);
 testing::AssertionResult sameStream(const Bytes &file);
 
 }  // namespace samna::test

@@ -54,19 +54,20 @@ TEST(InfoOutput, TextOfASoundDocument) {
 }
 
 TEST(InfoOutput, JsonOfADamagedFile) {
-  EXPECT_EQ(jsonOf(inspectBytes(damaged()), "bad\xFF\xFEname.sam"),
-            R"({"schema":2,"file":"bad��name.sam","file_hex":"626164fffe6e616d652e73616d","mime":null,"confidence":"no",)"
-            R"("checks":{"signature":true,"data_inside":true,"entries_inside":false,"marker_at_start":false,)"
-            R"("records_parse":false},"size":1536,"index_pages":1,"data_blocks":4,"stream_bytes":768,)"
-            R"("records":{"text_line":2,"ruler":1,"body_start":1,"end":1},"rulers":{"records":1,"entries":1},)"
-            R"("text_lines":{"total":2,"text":1,"pairs":1},"paragraphs":0,"characters":0,"text_codes":19,)"
-            R"("attributes":["bold","underline"],"body_start":true,"end_record":true,"stray_bytes":512,)"
-            R"("damage":[{"message":"512 stray bytes before the first record","stream_offset":0,"file_offset":1024},)"
-            R"({"message":"block 40 (data block of IndexPage 0, entry 3) lies past the end of the file: the text it held is missing",)"
-            R"("stream_offset":1024,"file_offset":10}],)"
-            R"("notes":[{"message":"block 2 is listed 2 times in the index (data block listed again); the document reads it each time",)"
-            R"("stream_offset":null,"file_offset":1024}],"repairs":[],"limit":null,"salvage":null,"dropped":0})"
-            "\n");
+  EXPECT_EQ(
+      jsonOf(inspectBytes(damaged()), "bad\xFF\xFEname.sam"),
+      R"({"schema":2,"file":"bad��name.sam","file_hex":"626164fffe6e616d652e73616d","mime":null,"confidence":"no",)"
+      R"("checks":{"signature":true,"data_inside":true,"entries_inside":false,"marker_at_start":false,)"
+      R"("records_parse":false},"size":1536,"index_pages":1,"data_blocks":4,"stream_bytes":768,)"
+      R"("records":{"text_line":2,"ruler":1,"body_start":1,"end":1},"rulers":{"records":1,"entries":1},)"
+      R"("text_lines":{"total":2,"text":1,"pairs":1},"paragraphs":0,"characters":0,"text_codes":19,)"
+      R"("attributes":["bold","underline"],"body_start":true,"end_record":true,"stray_bytes":512,)"
+      R"("damage":[{"message":"512 stray bytes before the first record","stream_offset":0,"file_offset":1024},)"
+      R"({"message":"block 40 (data block of IndexPage 0, entry 3) lies past the end of the file: the text it held is missing",)"
+      R"("stream_offset":1024,"file_offset":10}],)"
+      R"("notes":[{"message":"block 2 is listed 2 times in the index (data block listed again); the document reads it each time",)"
+      R"("stream_offset":null,"file_offset":1024}],"repairs":[],"limit":null,"salvage":null,"dropped":0})"
+      "\n");
 }
 
 // A file that is no Samna document is told so, with the check that failed, and nothing else.

@@ -29,8 +29,7 @@ Records sampleWithoutEnd() {
 }
 
 // A file of IndexPage 0 with `entries` and continuation, `records` in block 1, `blocks` long.
-Bytes image(std::vector<int16_t> entries, const Records &records, uint32_t blocks = 2,
-            int16_t continuation = 0) {
+Bytes image(std::vector<int16_t> entries, const Records &records, uint32_t blocks = 2, int16_t continuation = 0) {
   writer::Image img;
   img.setIndex(0, IndexBlock{writer::kSignature, continuation, 0, std::move(entries)});
   img.setBlock(1, records.bytes());
@@ -57,13 +56,12 @@ std::string counts(const InfoReport &r) {
   for (size_t t = 0; t < c.records.size(); ++t) {
     if (c.records[t] != 0) records += " " + std::to_string(t) + "x" + std::to_string(c.records[t]);
   }
-  return std::string(convert::confidenceWord(r.confidence)) + " pages " + std::to_string(r.indexPages) +
-         " blocks " + std::to_string(r.dataBlocks) + " records" + records + " rulers " +
-         std::to_string(c.rulerRecords) + "/" + std::to_string(c.rulerEntries) + " lines " +
-         std::to_string(c.textLines) + "+" + std::to_string(c.pairsLines) + " paragraphs " +
-         std::to_string(c.paragraphs) + " chars " + std::to_string(c.textCodes) + " attrs " +
-         std::to_string(r.attributes) + " stray " + std::to_string(c.strayBytes) +
-         (c.bodyStart ? " body" : "") + (c.endRecord ? " end" : "");
+  return std::string(convert::confidenceWord(r.confidence)) + " pages " + std::to_string(r.indexPages) + " blocks " +
+         std::to_string(r.dataBlocks) + " records" + records + " rulers " + std::to_string(c.rulerRecords) + "/" +
+         std::to_string(c.rulerEntries) + " lines " + std::to_string(c.textLines) + "+" + std::to_string(c.pairsLines) +
+         " paragraphs " + std::to_string(c.paragraphs) + " chars " + std::to_string(c.textCodes) + " attrs " +
+         std::to_string(r.attributes) + " stray " + std::to_string(c.strayBytes) + (c.bodyStart ? " body" : "") +
+         (c.endRecord ? " end" : "");
 }
 
 // A finding as "kind stream file", then the phrase its message must hold.
@@ -85,11 +83,12 @@ struct Case {
 
 // The sample: body start at 0, ruler at 4, a text line at 184, a pairs line at 220, the end
 // record at 254; packed in block 1, so that stream offset s is file offset 512 + s.
-const char *kSampleCounts =
-    " records 1x2 3x1 254x1 255x1 rulers 1/1 lines 1+1 paragraphs 2 chars 19 attrs 5 stray 0";
+const char *kSampleCounts = " records 1x2 3x1 254x1 255x1 rulers 1/1 lines 1+1 paragraphs 2 chars 19 attrs 5 stray 0";
 
 std::vector<Case> cases() {
   const std::string sample = kSampleCounts;
+  // A table laid out by hand, a case to a line or two.
+  // clang-format off
   return {
       {"Sample", [] { return packed(sampleRecords()); }, "yes pages 1 blocks 1" + sample + " body end", {}},
       {"OtherSignature", [] { return withByte(packed(sampleRecords()), 1, 0x54); },
@@ -204,6 +203,7 @@ std::vector<Case> cases() {
        "no pages 1 blocks 0" + sample + " body end",
        {{"note 0 512", "IndexPage 0 lists no data block: the document reads on through the bytes at file offset 512"}}},
   };
+  // clang-format on
 }
 
 TEST(InfoReport, DocumentsAndWhatTheReportSaysOfThem) {

@@ -86,8 +86,8 @@ TEST(LayoutLines, BreaksInsideWords) {
       {"a soft hyphen whose '-' would pass the line is no place to break",
        Para().text(U"aaaaaaaaaaaaaaa in").shy().text(U"de").shy().text(U"fat"), 20, "aaaaaaaaaaaaaaa in-\ndefat\n"},
       {"a soft hyphen where no line breaks shows nothing", Para().text(U"in").shy().text(U"de"), 20, "inde\n"},
-      {"no-break spaces hold words together",
-       Para().text(U"aaaaaaaaaaaaaaa 14").nbsp().text(U"March"), 20, "aaaaaaaaaaaaaaa\n14\u00A0March\n"},
+      {"no-break spaces hold words together", Para().text(U"aaaaaaaaaaaaaaa 14").nbsp().text(U"March"), 20,
+       "aaaaaaaaaaaaaaa\n14\u00A0March\n"},
   });
 }
 
@@ -118,15 +118,16 @@ TEST(LayoutTabs, StopsOfBothKinds) {
       {"a decimal stop with no room left puts the text where the tab is",
        Para(decimal).text(U"abcdefghijklmnopqrstuvwxyz12").tab().text(U"123.5"), 0,
        "abcdefghijklmnopqrstuvwxyz12123.5\n"},
-      {"past the last stop to the next multiple of five", Para(left).text(U"abcdefghijklmnopqrstuvwxyzabcd").tab().text(U"x"),
-       0, "abcdefghijklmnopqrstuvwxyzabcd     x\n"},
-      {"text that ends on a stop goes on to the next one", Para().tabStop(col(10)).text(U"abcdefghij").tab().text(U"x"), 0,
-       "abcdefghij     x\n"},
+      {"past the last stop to the next multiple of five",
+       Para(left).text(U"abcdefghijklmnopqrstuvwxyzabcd").tab().text(U"x"), 0,
+       "abcdefghijklmnopqrstuvwxyzabcd     x\n"},
+      {"text that ends on a stop goes on to the next one", Para().tabStop(col(10)).text(U"abcdefghij").tab().text(U"x"),
+       0, "abcdefghij     x\n"},
       {"a stop past the right indent counts only as the first stop",
        Para().tabStop(col(10)).tabStop(col(50)).text(U"abcdefghijklmnopqrstuvwxyz").tab().text(U"x"), 40,
        "abcdefghijklmnopqrstuvwxyz    x\n"},
-      {"no stops: multiples of five from the left edge", between(10, 75).text(U"No stops:").tab().text(U"a").tab().text(U"bb"),
-       0, "          No stops: a    bb\n"},
+      {"no stops: multiples of five from the left edge",
+       between(10, 75).text(U"No stops:").tab().text(U"a").tab().text(U"bb"), 0, "          No stops: a    bb\n"},
   });
 }
 
@@ -138,10 +139,11 @@ TEST(LayoutTabs, TabsAtTheEndOfALine) {
        "abcdefghijklmnopq\n\n"},
       {"a tab that begins a line keeps it when the word after it does not fit",
        Para().tabStop(col(10)).text(U"ab").tab().text(U"abcdefghijklmn"), 20, "ab\n\nabcdefghijklmn\n"},
-      {"a first stop past the right indent: the tab alone on a line", Para().tabStop(col(50)).text(U"abc").tab().text(U"x"),
-       40, "abc\n\nx\n"},
+      {"a first stop past the right indent: the tab alone on a line",
+       Para().tabStop(col(50)).text(U"abc").tab().text(U"x"), 40, "abc\n\nx\n"},
       {"tabs on later lines go by that line's columns",
-       Para().tabStop(col(10)).text(U"aaaa bbbb cccc dddd eeee").tab().text(U"x"), 20, "aaaa bbbb cccc dddd\neeee      x\n"},
+       Para().tabStop(col(10)).text(U"aaaa bbbb cccc dddd eeee").tab().text(U"x"), 20,
+       "aaaa bbbb cccc dddd\neeee      x\n"},
   });
 }
 
@@ -167,9 +169,9 @@ TEST(LayoutCharacters, ColumnWidths) {
     char32_t c;
     int width;
   } cases[] = {
-      {U'a', 1},      {U'\u00E9', 1}, {U'\u2500', 1}, {U'\u0301', 0}, {U'\u200B', 0},  {U'\u1160', 0},
-      {U'\U000E0001', 0}, {U'\u4E00', 2}, {U'\uAC00', 2}, {U'\uFF21', 2}, {U'\U0001F600', 2}, {U'\U00020000', 2},
-      {U'\uFF61', 1}, {U'\u00AD', 1},
+      {U'a', 1},          {U'\u00E9', 1},     {U'\u2500', 1}, {U'\u0301', 0}, {U'\u200B', 0},
+      {U'\u1160', 0},     {U'\U000E0001', 0}, {U'\u4E00', 2}, {U'\uAC00', 2}, {U'\uFF21', 2},
+      {U'\U0001F600', 2}, {U'\U00020000', 2}, {U'\uFF61', 1}, {U'\u00AD', 1},
   };
   for (const auto &c : cases) EXPECT_EQ(convert::columnWidth(c.c), c.width) << std::hex << static_cast<uint32_t>(c.c);
 }

@@ -86,16 +86,18 @@ Bytes framed(const Records &body) {
 // Prose on the full line of 75 columns.
 Bytes prose() {
   Records r;
-  paragraph(r, "The harbour board met on the first Monday of every month, in the long room above the "
-               "customs house, and its minutes were kept by a clerk who wrote them out twice: once "
-               "for the board and once for the town, which paid for the paper.");
+  paragraph(r,
+            "The harbour board met on the first Monday of every month, in the long room above the "
+            "customs house, and its minutes were kept by a clerk who wrote them out twice: once "
+            "for the board and once for the town, which paid for the paper.");
   // Seven words of nine letters and one of five fill the line to its last column.
   paragraph(r, repeated("abcdefghi", 7) + " abcde next line " + repeated("abcdefghi", 7) + " abcdef wraps");
   paragraph(r, "Spaces at a break" + std::string(57, ' ') + "vanish, spaces     inside stay.");
   paragraph(r, "   Three spaces begin this paragraph and stay where they are.");
   paragraph(r, "A word longer than the line: " + std::string(100, 'x') + " and on.");
-  paragraph(r, "Compounds break after their hyphen: the long-standing, well-known, twenty-first "
-               "century, north-north-west arrangement of 1989-1990 stood on and/or off.");
+  paragraph(r,
+            "Compounds break after their hyphen: the long-standing, well-known, twenty-first "
+            "century, north-north-west arrangement of 1989-1990 stood on and/or off.");
   paragraph(r, "");
   paragraph(r, repeated("word", 14) + " twenty-first");
   // Sixty-seven columns, then a word that breaks inside, or does not.
@@ -126,8 +128,10 @@ Bytes tabs() {
   paragraph(r, "Glue" + t + "Tromso" + t + "42", 1);
   paragraph(r, "A label longer than its stop" + t + "then" + t + "7.25", 1);
   paragraph(r, "Past the last" + t + "stop" + t + "goes" + t + "on" + t + "to" + t + "the" + t + "next", 1);
-  paragraph(r, t + "A tab first, then words enough to wrap the paragraph onto a second line where" + t +
-                   "a tab stands again.", 1);
+  paragraph(
+      r,
+      t + "A tab first, then words enough to wrap the paragraph onto a second line where" + t + "a tab stands again.",
+      1);
   paragraph(r, "Narrow" + t + "right", 2);
   paragraph(r, "Beyond the margin is a stop" + t + "x", 2);
   paragraph(r, "A label longer than thirty columns" + t + "x", 2);
@@ -149,18 +153,29 @@ Bytes indents() {
       RulerEntry::margins(20, 40),
       RulerEntry::margins(16, 60, {RulerPair{kLeftStop, 24}}),
   }));
-  paragraph(r, "A letter set between the tenth and the sixty-fifth column, long enough to wrap over "
-               "three lines of its ruler, so that every line starts at the margin.", 1);
-  paragraph(r, "A narrow column of twenty characters, with words that must wrap very often indeed "
-               "here.", 2);
-  paragraph(r, std::string(2, kIndent) + "A quotation set in from both margins, its first line "
-               "indented two columns further than the lines after it, which stand at the margin.", 3);
+  paragraph(r,
+            "A letter set between the tenth and the sixty-fifth column, long enough to wrap over "
+            "three lines of its ruler, so that every line starts at the margin.",
+            1);
+  paragraph(r,
+            "A narrow column of twenty characters, with words that must wrap very often indeed "
+            "here.",
+            2);
+  paragraph(r,
+            std::string(2, kIndent) +
+                "A quotation set in from both margins, its first line "
+                "indented two columns further than the lines after it, which stand at the margin.",
+            3);
   r.text(std::string(3, kIndent) + "Three indents on the first line of this paragraph,", kPlain, 3);
   r.text(std::string(1, kIndent) + "one on its second, so the rest hang one column in from the margin." +
-             std::string(1, kBreak), kPlain, 3);
+             std::string(1, kBreak),
+         kPlain, 3);
   r.text(std::string(1, kIndent) + "One indent on the first line of this paragraph,", kPlain, 3);
-  r.text(std::string(3, kIndent) + "three on its second, so that its first line hangs out to the left of "
-             "the lines after it." + std::string(1, kBreak), kPlain, 3);
+  r.text(std::string(3, kIndent) +
+             "three on its second, so that its first line hangs out to the left of "
+             "the lines after it." +
+             std::string(1, kBreak),
+         kPlain, 3);
   return framed(r);
 }
 
@@ -169,11 +184,13 @@ Bytes indents() {
 Bytes specials() {
   Records r;
   const std::string shy(1, kSoftHyphen), nbsp(1, kNoBreakSpace);
-  paragraph(r, "The documents of the harbour board were re" + shy + "catalogued by an assistant whose in" +
-                   shy + "de" + shy + "fat" + shy + "i" + shy + "ga" + shy + "ble patience was well known.");
+  paragraph(r, "The documents of the harbour board were re" + shy + "catalogued by an assistant whose in" + shy + "de" +
+                   shy + "fat" + shy + "i" + shy + "ga" + shy + "ble patience was well known.");
   paragraph(r, "Every line of this paragraph stays whole: soft" + shy + "hyphens vanish where no line breaks.");
-  paragraph(r, "Dates and names are held together by no-break spaces: 14" + nbsp + "March" + nbsp + "1989, "
-               "Captain" + nbsp + "Berg, and 1" + nbsp + "040" + nbsp + "750" + nbsp + "kroner.");
+  paragraph(r, "Dates and names are held together by no-break spaces: 14" + nbsp + "March" + nbsp +
+                   "1989, "
+                   "Captain" +
+                   nbsp + "Berg, and 1" + nbsp + "040" + nbsp + "750" + nbsp + "kroner.");
   paragraph(r, "Page # of the minutes, as the printer numbered it.");
   const std::string lead = repeated("abcdefghi", 6) + " abcde";  // 65 columns
   const std::string word = "in" + shy + "de" + shy + "fat" + shy + "i" + shy + "ga" + shy + "ble";
@@ -186,9 +203,18 @@ Bytes specials() {
 // Every attribute, alone and together, on a line that wraps.
 Bytes attributes() {
   Records r;
-  styled(r, {{kPlain, "Plain, "}, {kBold, "bold"}, {kPlain, ", "}, {kItalic, "italic"}, {kPlain, ", "},
-             {kUnderline, "underlined words"}, {kPlain, ", H"}, {kSubscript, "2"}, {kPlain, "O, mc"},
-             {kSuperscript, "2"}, {kPlain, ", and "}, {kBold | kItalic | kUnderline, "all three at once across a break"},
+  styled(r, {{kPlain, "Plain, "},
+             {kBold, "bold"},
+             {kPlain, ", "},
+             {kItalic, "italic"},
+             {kPlain, ", "},
+             {kUnderline, "underlined words"},
+             {kPlain, ", H"},
+             {kSubscript, "2"},
+             {kPlain, "O, mc"},
+             {kSuperscript, "2"},
+             {kPlain, ", and "},
+             {kBold | kItalic | kUnderline, "all three at once across a break"},
              {kPlain, "."}});
   return framed(r);
 }
@@ -201,7 +227,9 @@ Bytes controls() {
     if (c != kBreak && c != kTab && c != 0x0D) codes += static_cast<char>(c);
   }
   codes += "\x7F";
-  codes += "\x1B[31mred?\x1B[0m \x9B" "2J end";
+  codes +=
+      "\x1B[31mred?\x1B[0m \x9B"
+      "2J end";
   paragraph(r, codes);
   return framed(r);
 }
@@ -224,8 +252,8 @@ int main(int argc, char **argv) {
     const char *name;
     Bytes bytes;
   } documents[] = {
-      {"prose", prose()},   {"tabs", tabs()},             {"indents", indents()},
-      {"specials", specials()}, {"attributes", attributes()}, {"controls", controls()},
+      {"prose", prose()},           {"tabs", tabs()},         {"indents", indents()}, {"specials", specials()},
+      {"attributes", attributes()}, {"controls", controls()},
   };
   for (const auto &d : documents) {
     if (!write(folder + "/" + d.name + ".sam", d.bytes)) {

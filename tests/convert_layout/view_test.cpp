@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What samna view makes of its settings: escapes or none, the line width, the pager.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,15 +22,11 @@ TEST(ViewColor, ChoiceThenNoColorThenTheTerminal) {
     bool toTerminal;
     bool escapes;
   } cases[] = {
-      {ColorChoice::kAuto, nullptr, "xterm", true, true},
-      {ColorChoice::kAuto, nullptr, "xterm", false, false},
-      {ColorChoice::kAuto, nullptr, "dumb", true, false},
-      {ColorChoice::kAuto, nullptr, nullptr, true, false},
-      {ColorChoice::kAuto, nullptr, "", true, false},
-      {ColorChoice::kAuto, "1", "xterm", true, false},
+      {ColorChoice::kAuto, nullptr, "xterm", true, true}, {ColorChoice::kAuto, nullptr, "xterm", false, false},
+      {ColorChoice::kAuto, nullptr, "dumb", true, false}, {ColorChoice::kAuto, nullptr, nullptr, true, false},
+      {ColorChoice::kAuto, nullptr, "", true, false},     {ColorChoice::kAuto, "1", "xterm", true, false},
       {ColorChoice::kAuto, "", "xterm", true, true},  // NO_COLOR set but empty counts as unset
-      {ColorChoice::kAlways, "1", "dumb", false, true},
-      {ColorChoice::kNever, nullptr, "xterm", true, false},
+      {ColorChoice::kAlways, "1", "dumb", false, true},   {ColorChoice::kNever, nullptr, "xterm", true, false},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(useEscapes(c.choice, c.noColor, c.term, c.toTerminal), c.escapes)

@@ -60,8 +60,8 @@ TEST_P(BreaklessDocument, PeakHeapStaysUnderTheParagraphCapWhateverTheLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BreaklessDocument,
-                         testing::Values(SAMNA_FORMAT_TEXT, SAMNA_FORMAT_MARKDOWN, SAMNA_FORMAT_HTML,
-                                         SAMNA_FORMAT_RTF, SAMNA_FORMAT_EVENTS));
+                         testing::Values(SAMNA_FORMAT_TEXT, SAMNA_FORMAT_MARKDOWN, SAMNA_FORMAT_HTML, SAMNA_FORMAT_RTF,
+                                         SAMNA_FORMAT_EVENTS));
 
 }  // namespace
 }  // namespace samna::test

@@ -106,19 +106,22 @@ std::vector<Case> cases() {
       {"every attribute",
        {paragraph({text(U"a"), text(U"b", B), text(U"i", I), text(U"u", U), text(U"2", SUP), text(U"3", SUB)})},
        textP(1, "a" + span(1, "b") + span(2, "i") + span(3, "u") + span(4, "2") + span(5, "3")),
-       pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kItalic) + tStyle(3, kUnderline) +
-           tStyle(4, kSuper) + tStyle(5, kSub),
+       pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kItalic) + tStyle(3, kUnderline) + tStyle(4, kSuper) +
+           tStyle(5, kSub),
        wp(kPlainPPr, wr("", wt("a")) + wr("<w:b/>", wt("b")) + wr("<w:i/>", wt("i")) +
-                         wr(R"(<w:u w:val="single"/>)", wt("u")) + wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("2")) +
+                         wr(R"(<w:u w:val="single"/>)", wt("u")) +
+                         wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("2")) +
                          wr(R"(<w:w w:val="172"/><w:vertAlign w:val="subscript"/>)", wt("3")))},
       {"combined attributes, a style used again, raised and lowered shown raised",
        {paragraph({text(U"x", B), text(U"y", B | I | U), text(U"z", B), text(U"w", SUP | SUB)})},
        textP(1, span(1, "x") + span(2, "y") + span(1, "z") + span(3, "w")),
        pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kBold + kItalic + kUnderline) + tStyle(3, kSuper),
        wp(kPlainPPr, wr("<w:b/>", wt("x")) + wr(R"(<w:b/><w:i/><w:u w:val="single"/>)", wt("y")) +
-                         wr("<w:b/>", wt("z")) + wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("w")))},
+                         wr("<w:b/>", wt("z")) +
+                         wr(R"(<w:w w:val="172"/><w:vertAlign w:val="superscript"/>)", wt("w")))},
       {"specials",
-       {paragraph({text(U"a"), tab(), text(U"b"), noBreakSpace(), text(U"c"), softHyphen(), text(U"d "), pageNumber()})},
+       {paragraph(
+           {text(U"a"), tab(), text(U"b"), noBreakSpace(), text(U"c"), softHyphen(), text(U"d "), pageNumber()})},
        textP(1, "a<text:tab/>b\u00A0c\u00ADd " + kOdtPage),
        pStyle(1, kPlainProperties),
        wp(kPlainPPr, wr("", wt("a") + "<w:tab/>" + wt("b") + wt("\u00A0") + wt("c") + "<w:softHyphen/>" + wt("d ")) +
@@ -127,8 +130,8 @@ std::vector<Case> cases() {
        {paragraph({text(U"a", B), tab(B), text(U"b", B), pageNumber(B), softHyphen(I)})},
        textP(1, span(1, "a<text:tab/>b" + kOdtPage) + span(2, "\u00AD")),
        pStyle(1, kPlainProperties) + tStyle(1, kBold) + tStyle(2, kItalic),
-       wp(kPlainPPr, wr("<w:b/>", wt("a") + "<w:tab/>" + wt("b")) + docxPage("<w:b/>") +
-                         wr("<w:i/>", "<w:softHyphen/>"))},
+       wp(kPlainPPr,
+          wr("<w:b/>", wt("a") + "<w:tab/>" + wt("b")) + docxPage("<w:b/>") + wr("<w:i/>", "<w:softHyphen/>"))},
       {"spaces at the start, in runs, beside a tab and at the end",
        {paragraph({text(U" lead, two  spaces, tab "), tab(), text(U" after, end ")})},
        textP(1, "<text:s/>lead, two<text:s text:c=\"2\"/>spaces, tab<text:s/><text:tab/><text:s/>after, end<text:s/>"),
@@ -145,12 +148,16 @@ std::vector<Case> cases() {
        pStyle(1, kIndentedProperties),
        wp(kIndentedPPr, wr("", wt("x")))},
       {"tab stops sorted, a repeated position kept once",
-       {paragraph({text(U"x")}, [] {
-         Layout l;
-         l.tabs = {{TabKind::kDecimal, 2880}, {TabKind::kLeft, 0}, {TabKind::kLeft, 2880}, {TabKind::kLeft, 0},
-                   {TabKind::kLeft, 1440}};
-         return l;
-       }())},
+       {paragraph({text(U"x")},
+                  [] {
+                    Layout l;
+                    l.tabs = {{TabKind::kDecimal, 2880},
+                              {TabKind::kLeft, 0},
+                              {TabKind::kLeft, 2880},
+                              {TabKind::kLeft, 0},
+                              {TabKind::kLeft, 1440}};
+                    return l;
+                  }())},
        textP(1, "x"),
        pStyle(1, R"(<style:paragraph-properties fo:margin-left="0pt" fo:margin-right="0pt" fo:text-indent="0pt">)"
                  R"(<style:tab-stops><style:tab-stop style:position="0pt"/><style:tab-stop style:position="72pt"/>)"
@@ -162,14 +169,17 @@ std::vector<Case> cases() {
       {"hanging first line, right margin past the line width",
        {paragraph({text(U"x")}, hanging())},
        textP(1, "x"),
-       pStyle(1, R"(<style:paragraph-properties fo:margin-left="144pt" fo:margin-right="0pt" fo:text-indent="-72pt"/>)"),
+       pStyle(1,
+              R"(<style:paragraph-properties fo:margin-left="144pt" fo:margin-right="0pt" fo:text-indent="-72pt"/>)"),
        wp(R"(<w:pPr><w:ind w:left="2880" w:right="0" w:hanging="1440"/></w:pPr>)", wr("", wt("x")))},
       {"equal layouts share a style",
        {paragraph({text(U"1")}), paragraph({text(U"2")}, indented()), paragraph({text(U"3")}),
         paragraph({text(U"4")}, hanging()), paragraph({text(U"5")}, indented())},
        textP(1, "1") + textP(2, "2") + textP(1, "3") + textP(3, "4") + textP(2, "5"),
        pStyle(1, kPlainProperties) + pStyle(2, kIndentedProperties) +
-           pStyle(3, R"(<style:paragraph-properties fo:margin-left="144pt" fo:margin-right="0pt" fo:text-indent="-72pt"/>)"),
+           pStyle(
+               3,
+               R"(<style:paragraph-properties fo:margin-left="144pt" fo:margin-right="0pt" fo:text-indent="-72pt"/>)"),
        wp(kPlainPPr, wr("", wt("1"))) + wp(kIndentedPPr, wr("", wt("2"))) + wp(kPlainPPr, wr("", wt("3"))) +
            wp(R"(<w:pPr><w:ind w:left="2880" w:right="0" w:hanging="1440"/></w:pPr>)", wr("", wt("4"))) +
            wp(kIndentedPPr, wr("", wt("5")))},
@@ -178,11 +188,7 @@ std::vector<Case> cases() {
        textP(1, "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt; 'q' \U0001F600abcdef"),
        pStyle(1, kPlainProperties),
        wp(kPlainPPr, wr("", wt("&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt; 'q' \U0001F600") + wt("abcdef")))},
-      {"empty paragraph",
-       {paragraph({})},
-       textP(1, ""),
-       pStyle(1, kPlainProperties),
-       wp(kPlainPPr, "")},
+      {"empty paragraph", {paragraph({})}, textP(1, ""), pStyle(1, kPlainProperties), wp(kPlainPPr, "")},
       {"a paragraph cut at the cap goes on in the same one",
        {paragraph({text(U"first ", B)}, {}, End::kCapped), paragraph({text(U"second")})},
        textP(1, span(1, "first<text:s/>") + "second"),

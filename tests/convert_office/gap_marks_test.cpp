@@ -26,7 +26,8 @@ std::string wr(const std::string &text, bool bold = false) {
          "</w:t></w:r>";
 }
 
-std::string odtBody(Office format, const std::vector<Paragraph> &paragraphs, const convert::RenderOptions &options = {}) {
+std::string odtBody(Office format, const std::vector<Paragraph> &paragraphs,
+                    const convert::RenderOptions &options = {}) {
   const std::string out = renderPackage(format, paragraphs, "test", options);
   return between(format == Office::kFodt ? out : partOf(out, "content.xml"), "<office:text>", "</office:text>");
 }
@@ -43,13 +44,20 @@ struct Case {
 
 TEST(OfficeGapMarks, AnEmptyBookmarkWhereTheGapIs) {
   const std::vector<Case> cases = {
-      {"between two words", {paragraph({text(U"ab"), gap(), text(U"cd")})},
-       textP("ab" + odtMark("1") + "cd"), wp(wr("ab") + docxMark("1") + wr("cd"))},
-      {"inside a span, whatever its own attributes", {paragraph({text(U"ab", B), gap(I), text(U"cd", B)})},
-       textP(span("ab" + odtMark("1") + "cd")), wp(wr("ab", true) + docxMark("1") + wr("cd", true))},
-      {"a space after it is kept as an element", {paragraph({text(U"a"), gap(), text(U" b")})},
-       textP("a" + odtMark("1") + "<text:s/>b"), wp(wr("a") + docxMark("1") + wr(" b"))},
-      {"numbered in document order", {paragraph({gap(), text(U"x")}), paragraph({text(U"y"), gap(), gap()})},
+      {"between two words",
+       {paragraph({text(U"ab"), gap(), text(U"cd")})},
+       textP("ab" + odtMark("1") + "cd"),
+       wp(wr("ab") + docxMark("1") + wr("cd"))},
+      {"inside a span, whatever its own attributes",
+       {paragraph({text(U"ab", B), gap(I), text(U"cd", B)})},
+       textP(span("ab" + odtMark("1") + "cd")),
+       wp(wr("ab", true) + docxMark("1") + wr("cd", true))},
+      {"a space after it is kept as an element",
+       {paragraph({text(U"a"), gap(), text(U" b")})},
+       textP("a" + odtMark("1") + "<text:s/>b"),
+       wp(wr("a") + docxMark("1") + wr(" b"))},
+      {"numbered in document order",
+       {paragraph({gap(), text(U"x")}), paragraph({text(U"y"), gap(), gap()})},
        textP(odtMark("1") + "x") + textP("y" + odtMark("2") + odtMark("3")),
        wp(docxMark("1") + wr("x")) + wp(wr("y") + docxMark("2") + docxMark("3"))},
   };

@@ -14,8 +14,8 @@ namespace {
 using writer::kBlockSize;
 using writer::kEntriesPerPage;
 
-constexpr uint8_t kBoldByte = 0x40;      // the attribute byte's bold bit
-constexpr uint8_t kParagraphEnd = 17;    // the code that ends a paragraph
+constexpr uint8_t kBoldByte = 0x40;        // the attribute byte's bold bit
+constexpr uint8_t kParagraphEnd = 17;      // the code that ends a paragraph
 constexpr uint32_t kPairsPerLine = 16000;  // within a record's signed 16-bit length
 constexpr uint32_t kCharactersPerTextLine = 200;
 constexpr uint32_t kStretchBytes = kEntriesPerPage * kBlockSize;
@@ -42,7 +42,8 @@ std::vector<int16_t> place(writer::Image &image, const Bytes &bytes, std::vector
     const uint32_t n = free.front();
     free.erase(free.begin());
     const size_t end = std::min(bytes.size(), at + kBlockSize);
-    image.setBlock(n, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end)));
+    image.setBlock(
+        n, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end)));
     numbers.push_back(static_cast<int16_t>(n));
   }
   return numbers;
@@ -81,7 +82,8 @@ Bytes repeated(const writer::Records &stretch, uint64_t logicalBytes) {
     index.continuation = p + 1 < pages ? 1 : 0;
     const size_t from = p * kEntriesPerPage;
     const size_t to = std::min(chain.size(), from + kEntriesPerPage);
-    index.entries.assign(chain.begin() + static_cast<std::ptrdiff_t>(from), chain.begin() + static_cast<std::ptrdiff_t>(to));
+    index.entries.assign(chain.begin() + static_cast<std::ptrdiff_t>(from),
+                         chain.begin() + static_cast<std::ptrdiff_t>(to));
     image.setIndex(static_cast<uint32_t>(p), index);
   }
   return image.bytes();
@@ -115,7 +117,8 @@ Bytes repeatedToggles(uint64_t logicalBytes) {
   writer::Records stretch;
   writer::Records one;
   one.line(togglingLine(kPairsPerLine / 2, true));
-  while (stretch.size() + one.size() + kRecordHead <= kStretchBytes) stretch.line(togglingLine(kPairsPerLine / 2, true));
+  while (stretch.size() + one.size() + kRecordHead <= kStretchBytes)
+    stretch.line(togglingLine(kPairsPerLine / 2, true));
   return repeated(stretch, logicalBytes);
 }
 

@@ -70,7 +70,8 @@ class WithLibreOffice : public testing::Test {
   fs::path toPdf(const std::string &package, const std::string &name) {
     std::ofstream(root_ / name, std::ios::binary) << package;
     std::string error;
-    const std::string pdf = convert::exportPdf((root_ / name).string(), root_.string(), (root_ / "profile").string(), error);
+    const std::string pdf =
+        convert::exportPdf((root_ / name).string(), root_.string(), (root_ / "profile").string(), error);
     EXPECT_FALSE(pdf.empty()) << error;
     return pdf;
   }
@@ -79,11 +80,10 @@ class WithLibreOffice : public testing::Test {
   std::string reexported(const std::string &package, const std::string &name) {
     std::ofstream(root_ / name, std::ios::binary) << package;
     const fs::path out = root_ / "out";
-    const auto outcome = convert::runProgram(
-        {convert::findOnPath("soffice"), "--headless", "--norestore",
-         "-env:UserInstallation=file://" + (root_ / "profile").string(), "--convert-to", "odt", "--outdir",
-         out.string(), (root_ / name).string()},
-        (root_ / "soffice.log").string(), std::chrono::seconds(120));
+    const auto outcome = convert::runProgram({convert::findOnPath("soffice"), "--headless", "--norestore",
+                                              "-env:UserInstallation=file://" + (root_ / "profile").string(),
+                                              "--convert-to", "odt", "--outdir", out.string(), (root_ / name).string()},
+                                             (root_ / "soffice.log").string(), std::chrono::seconds(120));
     EXPECT_EQ(outcome.kind, convert::ProgramOutcome::Kind::kExited);
     return partOf(readFile(out / (fs::path(name).stem().string() + ".odt")), "content.xml");
   }
@@ -92,8 +92,9 @@ class WithLibreOffice : public testing::Test {
 };
 
 TEST_F(WithLibreOffice, GapBookmarksSurviveLibreOfficesOwnExport) {
-  const std::vector<Paragraph> paragraphs = {paragraph({text(U"before"), gap(), text(U"after")}),
-                                             paragraph({text(U"x"), gap(SAMNA_ATTR_BOLD), text(U"y", SAMNA_ATTR_BOLD)})};
+  const std::vector<Paragraph> paragraphs = {
+      paragraph({text(U"before"), gap(), text(U"after")}),
+      paragraph({text(U"x"), gap(SAMNA_ATTR_BOLD), text(U"y", SAMNA_ATTR_BOLD)})};
   const std::string fromOdt = reexported(renderPackage(Office::kOdt, paragraphs), "gaps-odt.odt");
   EXPECT_NE(fromOdt.find("text:name=\"samna-gap-1\""), std::string::npos) << fromOdt;
   EXPECT_NE(fromOdt.find("text:name=\"samna-gap-2\""), std::string::npos) << fromOdt;
@@ -108,7 +109,8 @@ TEST_F(WithLibreOffice, GapBookmarksSurviveLibreOfficesOwnExport) {
 TEST_F(WithLibreOffice, SeventyFiveColumnsStayOneLineAndSeventySixWrap) {
   const std::vector<Paragraph> paragraphs = {paragraph({text(line(75))}), paragraph({text(line(76))})};
   const std::string words75 = ascii(line(75));
-  for (const auto &[format, name] : {std::pair{Office::kOdt, "grid-odt.odt"}, std::pair{Office::kDocx, "grid-docx.docx"}}) {
+  for (const auto &[format, name] :
+       {std::pair{Office::kOdt, "grid-odt.odt"}, std::pair{Office::kDocx, "grid-docx.docx"}}) {
     const std::vector<std::string> lines = pdfLines(toPdf(renderPackage(format, paragraphs), name));
     ASSERT_EQ(lines.size(), 3u) << name;
     EXPECT_EQ(lines[0], words75) << name;

@@ -4,9 +4,8 @@
 // joined with the rest of it), with its text, its runs, indents in twips and tab stops.
 #include <cstdio>
 #include <exception>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "samna/convert.h"
 
@@ -27,8 +26,8 @@ const char *kindName(int kind) {
 json layoutOf(const samna_paragraph *p) {
   json tabs = json::array();
   for (size_t i = 0; i < p->tab_count; ++i) {
-    tabs.push_back({{"kind", p->tabs[i].kind == SAMNA_TAB_DECIMAL ? "decimal" : "left"},
-                    {"position", p->tabs[i].position}});
+    tabs.push_back(
+        {{"kind", p->tabs[i].kind == SAMNA_TAB_DECIMAL ? "decimal" : "left"}, {"position", p->tabs[i].position}});
   }
   return {{"left_indent", p->left_indent},
           {"first_indent", p->first_indent},

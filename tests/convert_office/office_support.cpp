@@ -16,7 +16,6 @@ int append(void *user, const void *data, size_t size) {
   return 0;
 }
 
-
 }  // namespace
 
 Piece text(std::u32string t, Attrs attrs) { return {Special::kNone, attrs, std::move(t)}; }

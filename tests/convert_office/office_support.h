@@ -38,8 +38,8 @@ enum class Office { kOdt, kDocx, kFodt };
 
 // The package (or the flat document) a renderer makes of the paragraphs, with `title` as the
 // document's title.
-std::string renderPackage(Office format, const std::vector<Paragraph> &paragraphs,
-                          const std::string &title = "test", const convert::RenderOptions &options = {});
+std::string renderPackage(Office format, const std::vector<Paragraph> &paragraphs, const std::string &title = "test",
+                          const convert::RenderOptions &options = {});
 
 struct PackageEntry {
   std::string name;

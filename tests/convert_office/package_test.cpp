@@ -104,14 +104,17 @@ TEST_P(Packages, TitleEscapedAndBadUtf8Replaced) {
   EXPECT_EQ(between(part, "<dc:title>", "</dc:title>"), "Q&amp;A &lt;draft&gt; \xEF\xBF\xBD.sam");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, Packages,
-    testing::Values(PackageLayout{Office::kOdt,
-                           {"mimetype", "content.xml", "styles.xml", "meta.xml", "settings.xml", "META-INF/manifest.xml"}},
-                    PackageLayout{Office::kDocx,
-                           {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
-                            "word/styles.xml", "docProps/core.xml", "docProps/app.xml"}}),
-    [](const testing::TestParamInfo<PackageLayout> &info) { return info.param.format == Office::kOdt ? "odt" : "docx"; });
+INSTANTIATE_TEST_SUITE_P(Formats, Packages,
+                         testing::Values(PackageLayout{Office::kOdt,
+                                                       {"mimetype", "content.xml", "styles.xml", "meta.xml",
+                                                        "settings.xml", "META-INF/manifest.xml"}},
+                                         PackageLayout{Office::kDocx,
+                                                       {"[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                                                        "word/_rels/document.xml.rels", "word/styles.xml",
+                                                        "docProps/core.xml", "docProps/app.xml"}}),
+                         [](const testing::TestParamInfo<PackageLayout> &info) {
+                           return info.param.format == Office::kOdt ? "odt" : "docx";
+                         });
 
 TEST(OdtPackage, MimetypeFirstStoredAndReadableAtOffset30) {
   const std::string bytes = renderPackage(Office::kOdt, kSomeParagraphs);
@@ -154,7 +157,9 @@ TEST(OdtPackage, MetaNamesTheGenerator) {
 
 Bytes sampleDocument() {
   writer::Records body;
-  body.text("A first paragraph with a\x1A" "tab.\x11");
+  body.text(
+      "A first paragraph with a\x1A"
+      "tab.\x11");
   body.text("And a second.\x11");
   return documentOf(body);
 }

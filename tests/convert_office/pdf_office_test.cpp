@@ -4,6 +4,8 @@
 // under the memory limit, ended with the converter and leaving nothing behind; a document that
 // fails, one past its time limit and a cancelled one cost only themselves and a restart; a
 // program that cannot be kept running leaves each document to a LibreOffice of its own.
+#include "render/pdf_office.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "converting.h"
 #include "environment.h"
 #include "office_support.h"
-#include "render/pdf_office.h"
 
 namespace samna::test {
 namespace {
@@ -67,7 +68,8 @@ bool gone(pid_t pid) {
 // folders go.
 class KeptOffice : public testing::Test {
  protected:
-  KeptOffice() : root_(makeRoot()), tmp_(root_ / "tmp"), tmpdir_("TMPDIR", (fs::create_directories(tmp_), tmp_.c_str())) {}
+  KeptOffice()
+      : root_(makeRoot()), tmp_(root_ / "tmp"), tmpdir_("TMPDIR", (fs::create_directories(tmp_), tmp_.c_str())) {}
   ~KeptOffice() override { fs::remove_all(root_); }
 
   void SetUp() override {

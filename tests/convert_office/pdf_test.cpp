@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"exit status", "echo 'warming up'\necho 'Error: source file could not be loaded' >&2\nexit 3",
                     "LibreOffice failed with exit status 3: Error: source file could not be loaded"},
         FailureCase{"no output", "exit 0", "LibreOffice made no PDF"},
-        FailureCase{"signal", "kill -KILL $$", "LibreOffice was killed by signal 9 (it may use 4096 MiB of memory at most)"}),
+        FailureCase{"signal", "kill -KILL $$",
+                    "LibreOffice was killed by signal 9 (it may use 4096 MiB of memory at most)"}),
     [](const testing::TestParamInfo<FailureCase> &info) {
       std::string name = info.param.name;
       for (char &c : name) c = c == ' ' ? '_' : c;
@@ -186,8 +187,8 @@ bool gone(pid_t pid) {
 TEST_F(PdfExport, PastTheTimeLimitTheWholeProcessGroupIsKilled) {
   const std::string pidFile = record("grandchild").string();
   const ProgramOutcome outcome =
-      convert::runProgram({"/bin/sh", "-c", "/bin/sleep 600 & echo $! > " + pidFile + "; wait"},
-                          record("log").string(), std::chrono::milliseconds(300));
+      convert::runProgram({"/bin/sh", "-c", "/bin/sleep 600 & echo $! > " + pidFile + "; wait"}, record("log").string(),
+                          std::chrono::milliseconds(300));
   EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kTimedOut);
   // The shell wrote its child's id before it was stopped (it had 300 ms for one line).
   const std::string pidText = readFile(pidFile);
@@ -218,15 +219,16 @@ TEST_F(PdfExport, TheProgramRunsUnderTheAddressSpaceLimit) {
 
 // The stand-in allocates past the limit, fails, and reports it the way LibreOffice's runtime does.
 TEST_F(PdfExport, AnExportPastItsMemoryLimitIsStoppedAndSaysSo) {
-  fakeSoffice("/usr/bin/python3 -c 'bytearray(1 << 30)' 2>/dev/null && exit 0\n"
-              "echo \"terminate called after throwing an instance of 'std::bad_alloc'\" >&2\nexit 134");
+  fakeSoffice(
+      "/usr/bin/python3 -c 'bytearray(1 << 30)' 2>/dev/null && exit 0\n"
+      "echo \"terminate called after throwing an instance of 'std::bad_alloc'\" >&2\nexit 134");
   const fs::path folder = root_ / "work";
   fs::create_directories(folder);
   std::string error;
   convert::PdfLimits limits;
   limits.memory = uint64_t{256} << 20;
-  const std::string pdf =
-      convert::exportPdf((folder / "document.odt").string(), folder.string(), (root_ / "profile").string(), error, limits);
+  const std::string pdf = convert::exportPdf((folder / "document.odt").string(), folder.string(),
+                                             (root_ / "profile").string(), error, limits);
   EXPECT_EQ(pdf, "");
   EXPECT_EQ(error,
             "LibreOffice ran out of its memory limit of 256 MiB and was stopped: terminate called after throwing an "
@@ -288,7 +290,8 @@ TEST(PdfWithLibreOffice, RunsUnderTheMemoryLimitAndFailsClearlyBelowIt) {
   std::string pattern = (fs::temp_directory_path() / "samna-pdf-limit-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;
-  std::ofstream(root / "document.odt", std::ios::binary) << renderPackage(Office::kOdt, {paragraph({text(U"Dear reader,")})});
+  std::ofstream(root / "document.odt", std::ios::binary)
+      << renderPackage(Office::kOdt, {paragraph({text(U"Dear reader,")})});
   std::string error;
   const std::string pdf =
       convert::exportPdf((root / "document.odt").string(), root.string(), (root / "profile").string(), error);

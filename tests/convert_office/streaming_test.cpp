@@ -27,9 +27,8 @@ struct Format {
   const char *name;
   Make make;
 };
-const Format kFormats[] = {{"odt", convert::makeOdtRenderer},
-                           {"docx", convert::makeDocxRenderer},
-                           {"fodt", convert::makeFodtRenderer}};
+const Format kFormats[] = {
+    {"odt", convert::makeOdtRenderer}, {"docx", convert::makeDocxRenderer}, {"fodt", convert::makeFodtRenderer}};
 
 // Far more body than the spool keeps in memory.
 Paragraph longParagraph() { return paragraph({text(std::u32string(300000, U'x')), text(U"end", SAMNA_ATTR_BOLD)}); }
@@ -69,7 +68,7 @@ TEST_F(Streaming, ALongBodyLeavesNothingInTheTemporaryFolder) {
     const auto failure = render(format, longParagraph(), out, nullptr, [&] { EXPECT_TRUE(fs::is_empty(root_)); });
     EXPECT_EQ(failure.status, SAMNA_OK) << format.name << ": " << failure.message;
     EXPECT_TRUE(fs::is_empty(root_)) << format.name;
-    const std::string xml = format.make == convert::makeDocxRenderer ? partOf(out, "word/document.xml")
+    const std::string xml = format.make == convert::makeDocxRenderer  ? partOf(out, "word/document.xml")
                             : format.make == convert::makeOdtRenderer ? partOf(out, "content.xml")
                                                                       : out;
     EXPECT_NE(xml.find(std::string(300000, 'x')), std::string::npos) << format.name;
@@ -83,8 +82,8 @@ TEST_F(Streaming, ATemporaryFolderThatCannotBeWrittenFailsClearly) {
     std::string out;
     const auto failure = render(format, longParagraph(), out);
     EXPECT_EQ(failure.status, SAMNA_ERROR_OUTPUT) << format.name;
-    EXPECT_EQ(failure.message, "cannot make a temporary file in " + (root_ / "missing").string() +
-                                   ": No such file or directory")
+    EXPECT_EQ(failure.message,
+              "cannot make a temporary file in " + (root_ / "missing").string() + ": No such file or directory")
         << format.name;
     EXPECT_EQ(out, "") << format.name;
   }

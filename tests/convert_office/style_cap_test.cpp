@@ -62,7 +62,8 @@ TEST_F(StyleCap, SameTabStopsWinOverNearerIndents) {
 
 TEST(StyleCapInPackage, TheContentHoldsNoMoreParagraphStylesThanTheCap) {
   std::vector<Paragraph> paragraphs;
-  for (size_t i = 0; i < kCap + 100; ++i) paragraphs.push_back(paragraph({text(U"x")}, indented(static_cast<int32_t>(i) * 20)));
+  for (size_t i = 0; i < kCap + 100; ++i)
+    paragraphs.push_back(paragraph({text(U"x")}, indented(static_cast<int32_t>(i) * 20)));
   const std::string content = partOf(renderPackage(Office::kOdt, paragraphs), "content.xml");
   size_t styles = 0;
   for (size_t at = 0; (at = content.find("style:family=\"paragraph\"", at)) != std::string::npos; ++at) ++styles;

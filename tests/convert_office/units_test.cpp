@@ -23,12 +23,15 @@ struct PointsCase {
 };
 
 TEST(Units, TwipsBecomeExactPoints) {
+  // A table laid out by hand.
+  // clang-format off
   const PointsCase cases[] = {
       {0, "0pt"},         {1, "0.05pt"},       {2, "0.1pt"},         {20, "1pt"},
       {30, "1.5pt"},      {-30, "-1.5pt"},     {144, "7.2pt"},       {4320, "216pt"},
       {10800, "540pt"},   {-1, "-0.05pt"},     {int64_t{INT32_MAX}, "107374182.35pt"},
       {std::numeric_limits<int64_t>::min(), "-461168601842738790.4pt"},
   };
+  // clang-format on
   for (const PointsCase &c : cases) {
     std::string out;
     appendPoints(out, c.twips);
@@ -42,6 +45,8 @@ struct TextCase {
 };
 
 TEST(Units, TextIsEscapedAndBadUtf8Replaced) {
+  // A table laid out by hand.
+  // clang-format off
   const TextCase cases[] = {
       {"plain", "plain"},
       {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
@@ -53,6 +58,7 @@ TEST(Units, TextIsEscapedAndBadUtf8Replaced) {
       {"a\x01\x1F\t\n\x7F" "b", "ab"},                       // controls
       {"a\xC2\x85" "b\xEF\xBF\xBE" "c", "abc"},              // C1 control, non-character
   };
+  // clang-format on
   for (const TextCase &c : cases) {
     std::string out;
     appendXmlText(out, c.utf8);

@@ -46,8 +46,7 @@ TEST(NoControlCharacters, DroppedFromTheText) {
   EXPECT_EQ(renderBody(Format::kMarkdown, {allControls()}), "ab\t<u>c</u>\n");
   EXPECT_EQ(renderBody(Format::kHtml, {allControls()}),
             "<p>a<b></b>b<span class=\"tab\" style=\"width:21.6pt\">\t</span><u>c</u></p>\n");
-  EXPECT_EQ(renderBody(Format::kRtf, {allControls()}),
-            "\\pard\\li0\\ri0\\fi0 a\\b \\b0 b\\tab \\ul c\\ulnone \\par\n");
+  EXPECT_EQ(renderBody(Format::kRtf, {allControls()}), "\\pard\\li0\\ri0\\fi0 a\\b \\b0 b\\tab \\ul c\\ulnone \\par\n");
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(CounterLimits, HtmlColumnStopsAtItsLimit) {
 }
 
 TEST(CounterLimits, RtfGapNumberStopsAtItsLimit) {
-  const std::string mark = "{\\*\\bkmkstart samna-gap-18446744073709551615}{\\*\\bkmkend samna-gap-18446744073709551615}";
+  const std::string mark =
+      "{\\*\\bkmkstart samna-gap-18446744073709551615}{\\*\\bkmkend samna-gap-18446744073709551615}";
   EXPECT_EQ(renderBody(Format::kRtf, {Para().gap().gap().text(U"x")}, nearTheLimit(1)),
             "\\pard\\li0\\ri0\\fi0 " + mark + mark + "x\\par\n");
 }

@@ -20,10 +20,9 @@ TEST(CleanChar, ControlsDropAndWhatIsNoCharacterBecomesTheReplacement) {
   const struct {
     char32_t in, out;
   } cases[] = {
-      {0x00, kDropped},   {0x09, kDropped},   {0x0A, kDropped},   {0x1F, kDropped},  {0x7F, kDropped},
-      {0x80, kDropped},   {0x9F, kDropped},   {0x20, 0x20},       {0x7E, 0x7E},      {0xA0, 0xA0},
-      {0xD800, 0xFFFD},   {0xDFFF, 0xFFFD},   {0xFDD0, 0xFFFD},   {0xFFFE, 0xFFFD},  {0x1FFFF, 0xFFFD},
-      {0x110000, 0xFFFD}, {0xFFFD, 0xFFFD},   {0x10FFFD, 0x10FFFD},
+      {0x00, kDropped}, {0x09, kDropped}, {0x0A, kDropped},  {0x1F, kDropped},   {0x7F, kDropped}, {0x80, kDropped},
+      {0x9F, kDropped}, {0x20, 0x20},     {0x7E, 0x7E},      {0xA0, 0xA0},       {0xD800, 0xFFFD}, {0xDFFF, 0xFFFD},
+      {0xFDD0, 0xFFFD}, {0xFFFE, 0xFFFD}, {0x1FFFF, 0xFFFD}, {0x110000, 0xFFFD}, {0xFFFD, 0xFFFD}, {0x10FFFD, 0x10FFFD},
   };
   for (const auto &c : cases) EXPECT_EQ(cleanChar(c.in), c.out) << std::hex << uint32_t{c.in};
 }
@@ -78,8 +77,7 @@ TEST(SpanNester, SpansNestAndCrossingOnesReopen) {
   EXPECT_EQ(tokensOf({{0, 1, kBold | kItalic}, {1, 2, kItalic}}), "+i@0 +b@0 -b@1 -i@2 ");
   EXPECT_EQ(tokensOf({{0, 1, kBold | kItalic}, {1, 2, kBold}}), "+b@0 +i@0 -i@1 -b@2 ");
   // Bold from 0 to 2 crosses italic from 1 to 3: italic closes with bold and opens again.
-  EXPECT_EQ(tokensOf({{0, 1, kBold}, {1, 2, kBold | kItalic}, {2, 3, kItalic}}),
-            "+b@0 +i@1 -i@2 -b@2 +i@2 -i@3 ");
+  EXPECT_EQ(tokensOf({{0, 1, kBold}, {1, 2, kBold | kItalic}, {2, 3, kItalic}}), "+b@0 +i@1 -i@2 -b@2 +i@2 -i@3 ");
   EXPECT_EQ(tokensOf({{0, 1, kUnderline | kSuper}, {1, 2, kSub}}), "+u@0 +S@0 -S@1 -u@1 +s@1 -s@2 ");
 }
 

@@ -10,19 +10,49 @@ Fixture attributes() {
   return {"attributes",
           {
               Para().text(U"A ").text(U"bold", kBold).text(U" word, an ").text(U"italic", kItalic).text(U" one."),
-              Para().text(U"Some ").text(U"underlined", kUnderline).text(U" text, x").text(U"2", kSuper)
-                  .text(U" and H").text(U"2", kSub).text(U"O."),
-              Para().text(U"Both ").text(U"at once", kBold | kItalic).text(U" and ").text(U"bold ", kBold)
-                  .text(U"with italic", kBold | kItalic).text(U" inside", kBold).text(U"."),
-              Para().text(U"Crossing ").text(U"bold ", kBold).text(U"then both", kBold | kItalic)
-                  .text(U" then italic", kItalic).text(U" end."),
+              Para()
+                  .text(U"Some ")
+                  .text(U"underlined", kUnderline)
+                  .text(U" text, x")
+                  .text(U"2", kSuper)
+                  .text(U" and H")
+                  .text(U"2", kSub)
+                  .text(U"O."),
+              Para()
+                  .text(U"Both ")
+                  .text(U"at once", kBold | kItalic)
+                  .text(U" and ")
+                  .text(U"bold ", kBold)
+                  .text(U"with italic", kBold | kItalic)
+                  .text(U" inside", kBold)
+                  .text(U"."),
+              Para()
+                  .text(U"Crossing ")
+                  .text(U"bold ", kBold)
+                  .text(U"then both", kBold | kItalic)
+                  .text(U" then italic", kItalic)
+                  .text(U" end."),
               Para().text(U"Spaces").text(U" around bold ", kBold).text(U"move out."),
-              Para().text(U"(").text(U"bracketed", kBold).text(U"), \"").text(U"quoted", kItalic).text(U"\" and in")
-                  .text(U"side", kBold).text(U"words."),
-              Para().text(U"Underlined and bold ").text(U"together", kUnderline | kBold).text(U", then ")
-                  .text(U"italic underlined", kItalic | kUnderline).text(U"."),
-              Para().text(U"All five: ").text(U"a", kBold | kItalic | kUnderline).text(U"b", kSuper | kBold)
-                  .text(U"c", kSub | kItalic).text(U" done."),
+              Para()
+                  .text(U"(")
+                  .text(U"bracketed", kBold)
+                  .text(U"), \"")
+                  .text(U"quoted", kItalic)
+                  .text(U"\" and in")
+                  .text(U"side", kBold)
+                  .text(U"words."),
+              Para()
+                  .text(U"Underlined and bold ")
+                  .text(U"together", kUnderline | kBold)
+                  .text(U", then ")
+                  .text(U"italic underlined", kItalic | kUnderline)
+                  .text(U"."),
+              Para()
+                  .text(U"All five: ")
+                  .text(U"a", kBold | kItalic | kUnderline)
+                  .text(U"b", kSuper | kBold)
+                  .text(U"c", kSub | kItalic)
+                  .text(U" done."),
           }};
 }
 
@@ -35,8 +65,15 @@ Fixture specials() {
               Para().text(U"No").nbsp().text(U"break and soft").shy().text(U"hyphen."),
               Para().text(U"Page ").page().text(U" of the letter, and a ").page(kBold).text(U" in bold."),
               Para().text(U"Tab").tab(kBold).text(U"in bold", kBold).text(U" and a bold space").nbsp(kBold),
-              Para().text(U"Salvage joined").gap().text(U" this text, ").text(U"in", kBold).gap(kBold)
-                  .text(U"side bold", kBold).text(U" too.").gap(),
+              Para()
+                  .text(U"Salvage joined")
+                  .gap()
+                  .text(U" this text, ")
+                  .text(U"in", kBold)
+                  .gap(kBold)
+                  .text(U"side bold", kBold)
+                  .text(U" too.")
+                  .gap(),
               Para().gap().text(U"# not a heading after a gap"),
           }};
 }
@@ -103,8 +140,8 @@ Fixture capped() {
 // Words, punctuation and spaces under attributes that change at random points, from a fixed
 // seed: a reader must find exactly the emphasis that was written, wherever it falls.
 Fixture mixed() {
-  constexpr std::u32string_view kPieces[] = {U"word", U"x", U" ", U"  ", U"(", U")", U".", U",", U"\"", U"'",
-                                             U"-", U"*", U"_", U"\u00e9", U"1.", U"#", U"<", U"&", U"\u2500", U"!"};
+  constexpr std::u32string_view kPieces[] = {U"word", U"x", U" ", U"  ",     U"(",  U")", U".", U",", U"\"",     U"'",
+                                             U"-",    U"*", U"_", U"\u00e9", U"1.", U"#", U"<", U"&", U"\u2500", U"!"};
   constexpr Attrs kChoices[] = {0, 0, kBold, kItalic, kBold | kItalic, kUnderline, kBold | kUnderline, kSuper};
   uint32_t state = 20261223;
   const auto next = [&](uint32_t n) {

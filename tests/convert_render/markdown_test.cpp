@@ -27,12 +27,9 @@ TEST(MarkdownRender, EmphasisAsDelimitersWhereTheyOpenAndCloseThere) {
       {"italic", Para().text(U"a ").text(U"b", kItalic).text(U" c"), "a *b* c\n"},
       {"whole paragraph", Para().text(U"all", kBold), "**all**\n"},
       {"both at once", Para().text(U"both", kBold | kItalic), "***both***\n"},
-      {"italic inside bold", Para().text(U"a ", kBold).text(U"b", kBold | kItalic).text(U" c", kBold),
-       "**a *b* c**\n"},
-      {"bold inside italic ending together", Para().text(U"a ", kItalic).text(U"b", kBold | kItalic),
-       "*a **b***\n"},
-      {"bold then italic side by side", Para().text(U"a", kBold).text(U"b", kItalic),
-       "**a**<i>b</i>\n"},
+      {"italic inside bold", Para().text(U"a ", kBold).text(U"b", kBold | kItalic).text(U" c", kBold), "**a *b* c**\n"},
+      {"bold inside italic ending together", Para().text(U"a ", kItalic).text(U"b", kBold | kItalic), "*a **b***\n"},
+      {"bold then italic side by side", Para().text(U"a", kBold).text(U"b", kItalic), "**a**<i>b</i>\n"},
       {"punctuation outside", Para().text(U"(").text(U"a", kBold).text(U")."), "\\(**a**).\n"},
       {"punctuation inside", Para().text(U"x ").text(U"(a)", kItalic).text(U" y"), "x *(a)* y\n"},
   });
@@ -54,8 +51,8 @@ TEST(MarkdownRender, InlineHtmlWhereDelimitersWouldNotHold) {
       {"punctuation on both sides", Para().text(U"(").text(U"!", kItalic).text(U")"), "\\(<i>\\!</i>)\n"},
       {"crossing spans", Para().text(U"a ", kBold).text(U"b", kBold | kItalic).text(U" c", kItalic),
        "**a *b***<i> c</i>\n"},
-      {"unknown character class beside a word",
-       Para().text(U"\u2500").text(U"x", kBold).text(U"\u2500"), "\u2500<b>x</b>\u2500\n"},
+      {"unknown character class beside a word", Para().text(U"\u2500").text(U"x", kBold).text(U"\u2500"),
+       "\u2500<b>x</b>\u2500\n"},
   });
 }
 
@@ -64,8 +61,7 @@ TEST(MarkdownRender, AttributesWithoutMarkdownAreInlineHtml) {
       {"underline", Para().text(U"u", kUnderline), "<u>u</u>\n"},
       {"superscript", Para().text(U"x").text(U"2", kSuper), "x<sup>2</sup>\n"},
       {"subscript", Para().text(U"H").text(U"2", kSub).text(U"O"), "H<sub>2</sub>O\n"},
-      {"underline inside bold", Para().text(U"a ").text(U"b", kBold | kUnderline).text(U" c"),
-       "a **<u>b</u>** c\n"},
+      {"underline inside bold", Para().text(U"a ").text(U"b", kBold | kUnderline).text(U" c"), "a **<u>b</u>** c\n"},
       {"bold inside underline", Para().text(U"a ", kUnderline).text(U"b", kBold | kUnderline).text(U".", kUnderline),
        "<u>a **b**.</u>\n"},
   });

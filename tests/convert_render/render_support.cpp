@@ -101,8 +101,7 @@ std::string_view tailOf(Format format) {
   }
 }
 
-std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs,
-                       const convert::RenderOptions &options) {
+std::string renderBody(Format format, const std::vector<Paragraph> &paragraphs, const convert::RenderOptions &options) {
   const std::string_view tail = tailOf(format);
   const size_t head = render(format, {}).size() - tail.size();
   const std::string whole = render(format, paragraphs, {"doc", "CP437"}, options);

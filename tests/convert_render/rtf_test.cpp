@@ -35,8 +35,9 @@ TEST(RtfRender, HeaderWithTheCodePageOfTheCharset) {
     const char *charset;
     const char *expected;
   } pages[] = {
-      {"CP437", "\\ansicpg437\\"},        {"cp850", "\\ansicpg850\\"},       {"CP1252", "\\ansicpg1252\\"},
-      {"ISO-8859-1", "\\ansicpg28591\\"}, {"iso8859-15", "\\ansicpg28605\\"}, {"IBM850", "\\ansicpg850\\"},
+      {"CP437", "\\ansicpg437\\"},        {"cp850", "\\ansicpg850\\"},
+      {"CP1252", "\\ansicpg1252\\"},      {"ISO-8859-1", "\\ansicpg28591\\"},
+      {"iso8859-15", "\\ansicpg28605\\"}, {"IBM850", "\\ansicpg850\\"},
       {"KOI8-R", "\\ansicpg1252\\"},      {"", "\\ansicpg1252\\"},
   };
   for (const auto &page : pages) {
@@ -60,8 +61,10 @@ TEST(RtfRender, AttributesSwitchOnAndOff) {
       {"on together, off one by one", Para().text(U"a", kBold | kUnderline).text(U"b", kUnderline),
        plain("\\b\\ul a\\b0 b\\ulnone ")},
       {"off before on", Para().text(U"a", kBold).text(U"b", kItalic), plain("\\b a\\b0\\i b\\i0 ")},
-      {"raised to lowered", Para().text(U"a", kSuper).text(U"b", kSub), plain("\\super a\\nosupersub\\sub b\\nosupersub ")},
-      {"lowered stays when bold goes", Para().text(U"a", kSub | kBold).text(U"b", kSub), plain("\\b\\sub a\\b0 b\\nosupersub ")},
+      {"raised to lowered", Para().text(U"a", kSuper).text(U"b", kSub),
+       plain("\\super a\\nosupersub\\sub b\\nosupersub ")},
+      {"lowered stays when bold goes", Para().text(U"a", kSub | kBold).text(U"b", kSub),
+       plain("\\b\\sub a\\b0 b\\nosupersub ")},
       {"a space after a switch is text", Para().text(U" a ", kBold), plain("\\b  a \\b0 ")},
   });
 }

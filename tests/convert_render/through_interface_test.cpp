@@ -61,7 +61,11 @@ class ThroughInterface : public ::testing::Test {
     line.runs = {{0x00, 6}, {0x40, 5}, {0x60, 5}};
     Records body;
     body.line(line);
-    body.text("a\x1A" "b#c\xF9" "d\xC4" "e\x11");
+    body.text(
+        "a\x1A"
+        "b#c\xF9"
+        "d\xC4"
+        "e\x11");
     return body;
   }
 

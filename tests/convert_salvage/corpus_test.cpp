@@ -10,8 +10,8 @@
 #include <set>
 
 #include "damage_corpus.h"
-#include "reading.h"
 #include "info/info.h"
+#include "reading.h"
 #include "salvage/salvage.h"
 #include "samna_host/memory_block.h"
 
@@ -40,7 +40,9 @@ struct Row {
   uint64_t marked = 0;              // gaps a reader marks where its position passes them
 };
 
-double share(uint64_t part, uint64_t whole) { return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole); }
+double share(uint64_t part, uint64_t whole) {
+  return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
 
 Measure measure(const Grams &intact, const Grams &recoverable, const std::vector<Paragraph> &read) {
   const Grams got = gramsOf(wordsOf(read));

@@ -33,22 +33,24 @@ constexpr char kIndent = '\xFA';
 constexpr uint8_t kBody = 1, kQuotation = 2, kTable = 3;
 
 constexpr std::array<std::string_view, 160> kWords = {
-    "archive", "harbour", "minutes", "meeting", "volume", "ledger", "clerk", "board", "town", "figures",
-    "ink", "spine", "cloth", "pages", "typed", "faded", "borrowed", "winter", "summer", "river",
-    "bridge", "market", "council", "letter", "survey", "maps", "field", "team", "notes", "report",
-    "station", "engine", "timber", "stone", "quarry", "mill", "grain", "salt", "fishing", "boats",
-    "north", "south", "east", "west", "village", "parish", "church", "school", "teacher", "pupils",
-    "doctor", "nurse", "wages", "rent", "tenants", "landlord", "estate", "garden", "orchard", "apples",
-    "storm", "flood", "drought", "harvest", "cattle", "sheep", "wool", "weaver", "loom", "cotton",
-    "railway", "tunnel", "canal", "lock", "barge", "cargo", "customs", "duty", "ledgers", "accounts",
-    "was", "were", "had", "kept", "wrote", "signed", "sealed", "carried", "opened", "closed",
-    "the", "a", "an", "of", "in", "on", "by", "with", "from", "for",
-    "and", "but", "while", "after", "before", "when", "where", "because", "although", "since",
-    "old", "new", "small", "large", "early", "late", "quiet", "busy", "narrow", "broad",
-    "every", "each", "some", "many", "few", "most", "several", "two", "three", "seven",
-    "years", "months", "weeks", "days", "mornings", "evenings", "seasons", "decades", "hours", "nights",
-    "mayor", "widow", "miller", "smith", "carter", "baker", "sailor", "pilot", "keeper", "warden",
-    "returned", "departed", "arrived", "stayed", "worked", "rebuilt", "painted", "measured", "counted", "recorded",
+    "archive",  "harbour",  "minutes", "meeting", "volume",   "ledger",  "clerk",    "board",    "town",
+    "figures",  "ink",      "spine",   "cloth",   "pages",    "typed",   "faded",    "borrowed", "winter",
+    "summer",   "river",    "bridge",  "market",  "council",  "letter",  "survey",   "maps",     "field",
+    "team",     "notes",    "report",  "station", "engine",   "timber",  "stone",    "quarry",   "mill",
+    "grain",    "salt",     "fishing", "boats",   "north",    "south",   "east",     "west",     "village",
+    "parish",   "church",   "school",  "teacher", "pupils",   "doctor",  "nurse",    "wages",    "rent",
+    "tenants",  "landlord", "estate",  "garden",  "orchard",  "apples",  "storm",    "flood",    "drought",
+    "harvest",  "cattle",   "sheep",   "wool",    "weaver",   "loom",    "cotton",   "railway",  "tunnel",
+    "canal",    "lock",     "barge",   "cargo",   "customs",  "duty",    "ledgers",  "accounts", "was",
+    "were",     "had",      "kept",    "wrote",   "signed",   "sealed",  "carried",  "opened",   "closed",
+    "the",      "a",        "an",      "of",      "in",       "on",      "by",       "with",     "from",
+    "for",      "and",      "but",     "while",   "after",    "before",  "when",     "where",    "because",
+    "although", "since",    "old",     "new",     "small",    "large",   "early",    "late",     "quiet",
+    "busy",     "narrow",   "broad",   "every",   "each",     "some",    "many",     "few",      "most",
+    "several",  "two",      "three",   "seven",   "years",    "months",  "weeks",    "days",     "mornings",
+    "evenings", "seasons",  "decades", "hours",   "nights",   "mayor",   "widow",    "miller",   "smith",
+    "carter",   "baker",    "sailor",  "pilot",   "keeper",   "warden",  "returned", "departed", "arrived",
+    "stayed",   "worked",   "rebuilt", "painted", "measured", "counted", "recorded",
 };
 
 std::string sentence(std::mt19937 &rng) {
@@ -162,7 +164,8 @@ Bytes withBlocks(Bytes file, uint32_t first, uint32_t count, const Bytes &fill) 
   for (uint32_t b = first; b < first + count; ++b) {
     const size_t at = size_t{b} * writer::kBlockSize;
     if (at + writer::kBlockSize > file.size()) break;
-    for (size_t i = 0; i < writer::kBlockSize; ++i) file[at + i] = fill[((b - first) * writer::kBlockSize + i) % fill.size()];
+    for (size_t i = 0; i < writer::kBlockSize; ++i)
+      file[at + i] = fill[((b - first) * writer::kBlockSize + i) % fill.size()];
   }
   return file;
 }
@@ -220,7 +223,8 @@ writer::Packed proseDocument(const ProseOptions &options) {
   writer::PackOptions pack;
   pack.seed = options.seed;
   pack.emptyEvery = options.emptyEvery;
-  if (options.emptyEvery != 0) pack.perPage = writer::kEntriesPerPage - writer::kEntriesPerPage / (options.emptyEvery + 1);
+  if (options.emptyEvery != 0)
+    pack.perPage = writer::kEntriesPerPage - writer::kEntriesPerPage / (options.emptyEvery + 1);
   return writer::pack(documentRecords(options.seed, options.paragraphs, {}).bytes(), pack);
 }
 
@@ -267,7 +271,8 @@ StaleDocument staleDocument(uint32_t seed) {
     writer::IndexBlock index;
     index.signature = p == 0 ? writer::kSignature : 0;
     index.continuation = p + 1 < pages ? 1 : 0;
-    for (uint32_t i = p * writer::kEntriesPerPage; i < std::min<size_t>(places.size(), (p + 1) * writer::kEntriesPerPage); ++i) {
+    for (uint32_t i = p * writer::kEntriesPerPage;
+         i < std::min<size_t>(places.size(), (p + 1) * writer::kEntriesPerPage); ++i) {
       index.entries.push_back(static_cast<int16_t>(places[i]));
     }
     image.setIndex(p, index);

@@ -196,7 +196,8 @@ std::string fingerprint(const convert::Paragraph &p, bool withRuler) {
   }
   out += "|" + std::to_string(l.leftMargin) + "," + std::to_string(l.rightMargin) + "," + std::to_string(l.leftIndent) +
          "," + std::to_string(l.firstIndent);
-  for (const convert::TabStop &t : l.tabs) out += ";" + std::to_string(static_cast<int>(t.kind)) + "@" + std::to_string(t.position);
+  for (const convert::TabStop &t : l.tabs)
+    out += ";" + std::to_string(static_cast<int>(t.kind)) + "@" + std::to_string(t.position);
   return out;
 }
 

@@ -14,8 +14,8 @@
 #include "loading/charset.h"
 #include "loading/filter_library.h"
 #include "model/paragraph.h"
-#include "samna/samna.h"
 #include "salvage/salvage.h"
+#include "samna/samna.h"
 #include "samna_writer/container.h"
 
 namespace samna::test {

@@ -82,7 +82,8 @@ TEST_F(Stale, AllBringsTheDraftBackBeforeTheDocument) {
 
 TEST_F(Stale, ALostIndexPageCarvesTheDraftToo) {
   const std::vector<Paragraph> intact = reading_->read(stale_->final);
-  const writer::Bytes cut(stale_->file.begin(), stale_->file.begin() + static_cast<std::ptrdiff_t>(stale_->file.size() / 2));
+  const writer::Bytes cut(stale_->file.begin(),
+                          stale_->file.begin() + static_cast<std::ptrdiff_t>(stale_->file.size() / 2));
   const Salvaged chain = salvage(cut, Mode::kChain);
   EXPECT_GT(chain.stats.lostPages, 0U);
   const Grams got = gramsOf(wordsOf(chain.paragraphs));

@@ -57,7 +57,7 @@ struct HeadCase {
   size_t recordBytes;  // the target record's size
   size_t q;            // its bytes in block 0
   Head::Kind kind;
-  uint32_t codes = 0;         // kCodes
+  uint32_t codes = 0;           // kCodes
   bool attributeFirst = false;  // kPairs
 };
 

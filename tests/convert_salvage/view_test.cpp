@@ -99,7 +99,8 @@ TEST_F(View, OfAnIntactDocumentListsItsBlocksAsTheyStand) {
     EXPECT_EQ(word(bytes, 254 * kBlock + 2), 0U);
     EXPECT_EQ(chainOf(bytes), document_->blocks);
     for (const uint32_t b : document_->blocks) {
-      EXPECT_TRUE(std::equal(file.begin() + b * kBlock, file.begin() + (b + 1) * kBlock, bytes.begin() + b * kBlock)) << b;
+      EXPECT_TRUE(std::equal(file.begin() + b * kBlock, file.begin() + (b + 1) * kBlock, bytes.begin() + b * kBlock))
+          << b;
       EXPECT_FALSE(view->synthetic(b));
       EXPECT_FALSE(view->startsAfterGap(b));
     }
@@ -157,10 +158,11 @@ TEST_F(View, LeavesOutListedBlocksThatHoldNoRecords) {
       {"zeroed", middle, [&](Bytes &f) { std::fill_n(f.begin() + middle * kBlock, kBlock, 0); }, "holds only zeros"},
       {"overwritten", middle, [&](Bytes &f) { std::copy(noise.begin(), noise.end(), f.begin() + middle * kBlock); },
        "holds no records"},
-      {"cut short", highest, [&](Bytes &f) { f.resize(highest * kBlock + 300); }, "is cut short by the end of the file"},
+      {"cut short", highest, [&](Bytes &f) { f.resize(highest * kBlock + 300); },
+       "is cut short by the end of the file"},
       {"past the end", highest, [&](Bytes &f) { f.resize(highest * kBlock); }, "lies past the end of the file"},
-      {"listed again", blocks[20], [&](Bytes &f) { f[6 + 2 * 30] = blocks[20] & 0xFF, f[7 + 2 * 30] = blocks[20] >> 8; },
-       "is listed again"},
+      {"listed again", blocks[20],
+       [&](Bytes &f) { f[6 + 2 * 30] = blocks[20] & 0xFF, f[7 + 2 * 30] = blocks[20] >> 8; }, "is listed again"},
   };
   for (const Case &c : cases) {
     Bytes file = document_->file;
@@ -174,10 +176,12 @@ TEST_F(View, LeavesOutListedBlocksThatHoldNoRecords) {
     const std::vector<uint32_t> chain = chainOf(allOf(view->file(), view->size()));
     const bool again = std::string(c.name) == "listed again";
     // (A bridge may take the number of a block past the end of the file.)
-    const auto read = std::count_if(chain.begin(), chain.end(), [&](uint32_t b) { return b == c.block && !view->synthetic(b); });
+    const auto read =
+        std::count_if(chain.begin(), chain.end(), [&](uint32_t b) { return b == c.block && !view->synthetic(b); });
     EXPECT_EQ(read, again ? 1 : 0) << c.name;
     // The block the damaged entry was followed by begins after a gap.
-    const size_t entry = again ? 30 : static_cast<size_t>(std::find(blocks.begin(), blocks.end(), c.block) - blocks.begin());
+    const size_t entry =
+        again ? 30 : static_cast<size_t>(std::find(blocks.begin(), blocks.end(), c.block) - blocks.begin());
     if (entry + 1 < blocks.size()) {
       EXPECT_TRUE(view->startsAfterGap(blocks[entry + 1])) << c.name;
     }

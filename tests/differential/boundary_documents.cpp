@@ -20,7 +20,7 @@ class Lines {
     Bytes codes;
     for (uint32_t i = 0; i < length; ++i) {
       const uint32_t roll = pick(16);
-      codes.push_back(roll == 0 ? static_cast<uint8_t>(pick(256))
+      codes.push_back(roll == 0  ? static_cast<uint8_t>(pick(256))
                       : roll < 3 ? uint8_t{' '}
                                  : static_cast<uint8_t>('a' + pick(26)));
     }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "comparison.h"
 #include "boundary_documents.h"
+#include "comparison.h"
 #include "reference.h"
 #include "samna_writer/container.h"
 
@@ -36,8 +36,7 @@ const Case kCases[] = {
     {"short reads, failing tells", {.readSize = 700, .failTellEvery = 3}, 3, 0},
     {"restores", {.stopEvery = 2, .restores = true}, 3, 0},
     {"shuffled, short reads", {.readSize = 1000}, 3, 1987},
-    {"shuffled, defaults, restores",
-     {.everyRoutine = false, .stopEvery = 3, .readSize = 333, .restores = true}, 5, 41},
+    {"shuffled, defaults, restores", {.everyRoutine = false, .stopEvery = 3, .readSize = 333, .restores = true}, 5, 41},
 };
 
 // What both readers give for a file under one host; fails the test where they part.
@@ -105,8 +104,7 @@ void expectSameOverCorpus(const char *target, ToFile toFile) {
 TEST(Differential, DocumentCorpus) {
   expectSameOverCorpus("fuzz_document", [](const std::vector<uint8_t> &input) {
     constexpr size_t kScript = 8;
-    return input.size() < kScript ? std::vector<uint8_t>{}
-                                  : std::vector<uint8_t>(input.begin() + kScript, input.end());
+    return input.size() < kScript ? std::vector<uint8_t>{} : std::vector<uint8_t>(input.begin() + kScript, input.end());
   });
 }
 

@@ -29,8 +29,11 @@ int32_t libraryScan(CharFile *f, text::LineHeader &line, uint8_t *codes, SamProc
 
 int32_t referenceScan(CharFile *f, text::LineHeader &line, uint8_t *codes, SamProc *context) {
   const int32_t result = reference::scanLine(f, line, codes, kCodesKept, context);
-  line = {static_cast<int16_t>(line.recUsed), static_cast<int16_t>(line.recLength),
-          static_cast<int16_t>(line.charCount), line.hasText, line.curAttr,
+  line = {static_cast<int16_t>(line.recUsed),
+          static_cast<int16_t>(line.recLength),
+          static_cast<int16_t>(line.charCount),
+          line.hasText,
+          line.curAttr,
           static_cast<int16_t>(line.runCount)};
   return result;
 }
@@ -46,12 +49,10 @@ std::string scanAll(const std::vector<uint8_t> &file, ScanRoutine scan) {
     std::memset(codes, kGuard, sizeof codes);
     const int32_t result = scan(s.charFile, line, codes, s.context);
     const CharFile &f = *s.charFile;
-    out += std::to_string(result) + " " + std::to_string(line.recUsed) + " " +
-           std::to_string(line.recLength) + " " + std::to_string(line.charCount) + " " +
-           std::to_string(line.hasText) + " " + std::to_string(line.curAttr) + " " +
-           std::to_string(line.runCount) + " | " + std::to_string(f.avail) + " " +
-           std::to_string(f.filled) + " " + std::to_string(f.base) + " " +
-           std::to_string(f.next - f.buf) + " | ";
+    out += std::to_string(result) + " " + std::to_string(line.recUsed) + " " + std::to_string(line.recLength) + " " +
+           std::to_string(line.charCount) + " " + std::to_string(line.hasText) + " " + std::to_string(line.curAttr) +
+           " " + std::to_string(line.runCount) + " | " + std::to_string(f.avail) + " " + std::to_string(f.filled) +
+           " " + std::to_string(f.base) + " " + std::to_string(f.next - f.buf) + " | ";
     out.append(reinterpret_cast<const char *>(codes), sizeof codes);
     out.append(reinterpret_cast<const char *>(&s.context->data), sizeof s.context->data);
     out += '\n';
@@ -77,8 +78,7 @@ TEST(DifferentialScanner, HeadersAtEveryOffsetOfBlocks) {
 TEST(DifferentialScanner, DocumentsCutShort) {
   const std::vector<uint8_t> whole = boundaryFile(11, 0);
   for (size_t size = 0; size < whole.size(); size += 37) {
-    expectSame({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)},
-               "cut at " + std::to_string(size));
+    expectSame({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)}, "cut at " + std::to_string(size));
   }
 }
 

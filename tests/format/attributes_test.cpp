@@ -18,6 +18,8 @@ struct ApplyCase {
   uint8_t bitsAfter;
 };
 
+// A table laid out by hand, a case to a line or two.
+// clang-format off
 const ApplyCase kApplyCases[] = {
     {"one bit switches on", 0x00, {0x40}, "attr 2 on\n", 0x40},
     {"0x20 is code 4", 0x00, {0x20}, "attr 4 on\n", 0x20},
@@ -47,6 +49,7 @@ const ApplyCase kApplyCases[] = {
     {"the zero byte switches off in the order of application", 0x10, {0x04, 0x00},
      "attr 10 on\nattr 10 off\nattr 5 off\n", 0x00},
 };
+// clang-format on
 
 TEST(SetAttributes, CallsForEachChangeInOrder) {
   for (const ApplyCase &c : kApplyCases) {

@@ -70,6 +70,8 @@ constexpr int16_t kNo = kUnset;  // not written
 // Each row: the line, then recUsed, recLength, charCount, hasText, curAttr, runCount, the
 // caller's buffer, the stream after the header and the output calls.
 std::vector<HeaderCase> headerCases() {
+  // A table laid out by hand, a case to a line or two.
+  // clang-format off
   return {
       {"pairs, L 16: no pairs", lineRecord(pairs({})),
        14, 16, 0, 0, kNo, kNo, {}, {0, 0, -1}, ""},
@@ -113,6 +115,7 @@ std::vector<HeaderCase> headerCases() {
       {"text, stated L 0x8000", lineRecord(withLength(text(bytesOf("ab"), {{0, 2}}), 0x8000)),
        20, -32768, 2, 1, 0, 2, bytesOf("ab"), {-1}, ""},
   };
+  // clang-format on
 }
 
 TEST(GetLineLength, ParsesTheLineHeader) {
@@ -146,8 +149,8 @@ TEST(GetLineLength, FillsACallersBufferOfExactly200Bytes) {
   openQuietly(s);
   std::vector<uint8_t> buffer(200, kGuardByte);  // on the heap, so that an overrun is caught
   int16_t recUsed = 0, recLength = 0, charCount = 0, hasText = 0, curAttr = 0, runCount = 0;
-  const int32_t result = GetLineLength(s.charFile, &recUsed, &recLength, &charCount, buffer.data(), &hasText,
-                                       &curAttr, &runCount, s.context);
+  const int32_t result = GetLineLength(s.charFile, &recUsed, &recLength, &charCount, buffer.data(), &hasText, &curAttr,
+                                       &runCount, s.context);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(charCount, 3000);
   EXPECT_EQ(recUsed, 3018);
@@ -162,8 +165,7 @@ Records rulerThenBodyStart() {
   return std::move(Records().ruler(ruler).bodyStart());
 }
 
-constexpr const char *kRulerCalls =
-    "tabs-begin\ntab 1 0 0 2880\ntabs-end\nmargins 1440 9360\nindents 1440 0 1440\n";
+constexpr const char *kRulerCalls = "tabs-begin\ntab 1 0 0 2880\ntabs-end\nmargins 1440 9360\nindents 1440 0 1440\n";
 
 Bytes cutLine() {
   writer::TextLine line = text(bytesOf("abc"), {{0x40, 3}});
@@ -196,14 +198,14 @@ struct CutCase {
 
 // From the has-text byte on, every read takes what it gets: -1, stored in the field's width.
 const CutCase kCutCases[] = {
-    {17, 18, -1, -1, -1, -1, {}, ""},                                // has-text byte: a text line with T -1
-    {18, 18, -1, 1, -1, -1, {}, ""},                                 // T
-    {19, 18, -253, 1, -1, -1, {}, ""},                               // T's high byte counts as 0xFF
-    {20, 21, 3, 1, -1, -1, {0xFF, 0xFF, 0xFF}, ""},                  // the codes
+    {17, 18, -1, -1, -1, -1, {}, ""},                // has-text byte: a text line with T -1
+    {18, 18, -1, 1, -1, -1, {}, ""},                 // T
+    {19, 18, -253, 1, -1, -1, {}, ""},               // T's high byte counts as 0xFF
+    {20, 21, 3, 1, -1, -1, {0xFF, 0xFF, 0xFF}, ""},  // the codes
     {21, 21, 3, 1, -1, -1, {'a', 0xFF, 0xFF}, ""},
-    {23, 21, 3, 1, -1, -1, {'a', 'b', 'c'}, ""},                     // the run's attribute byte
-    {24, 21, 3, 1, 0x40, -1, {'a', 'b', 'c'}, "attr 2 on\n"},        // the run's length
-    {25, 21, 3, 1, 0x40, 3, {'a', 'b', 'c'}, "attr 2 on\n"},         // the whole line
+    {23, 21, 3, 1, -1, -1, {'a', 'b', 'c'}, ""},               // the run's attribute byte
+    {24, 21, 3, 1, 0x40, -1, {'a', 'b', 'c'}, "attr 2 on\n"},  // the run's length
+    {25, 21, 3, 1, 0x40, 3, {'a', 'b', 'c'}, "attr 2 on\n"},   // the whole line
 };
 
 TEST(GetLineLength, EndOfDataFromTheHasTextByteOnIsTakenAsValues) {

@@ -27,7 +27,7 @@ writer::RulerRecord documentRulers() {
   ruler.entries[2] = RulerEntry::margins(0, 70);
   ruler.entries[3] = RulerEntry::margins(5, 75);
   ruler.entries[59] = RulerEntry::margins(1, 2, {{'T', 255}});
-  const std::pair<int, uint8_t> map[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 61},
+  const std::pair<int, uint8_t> map[] = {{1, 1},   {2, 2},  {3, 3}, {4, 4},  {5, 0}, {6, 61},
                                          {7, 255}, {8, 60}, {9, 1}, {10, 5}, {60, 2}};
   for (const auto &[format, number] : map) ruler.formatMap[format - 1] = number;
   return ruler;
@@ -81,8 +81,11 @@ std::vector<SelectCase> selectCases() {
       {"format 60 uses the last map entry", {{60}}, kTabs2, 0, 75},
       {"a ruler no entry has written", {{10}}, zeroRuler(), 0, 0},
       {"a pairs line selects its ruler too", {{1, true}}, kTabs1 + kMargins1, 10, 65},
-      {"the ruler comes before the first run's attribute", {{1, false, 0x40}},
-       kTabs1 + kMargins1 + "attr 2 on\n", 10, 65},
+      {"the ruler comes before the first run's attribute",
+       {{1, false, 0x40}},
+       kTabs1 + kMargins1 + "attr 2 on\n",
+       10,
+       65},
   };
 }
 

@@ -62,11 +62,11 @@ std::vector<Change> clearedFrom(int first, std::vector<Change> changes = {}) {
 
 struct FormatCase {
   const char *name;
-  Bytes stream;                     // from the first payload byte to the end of data
-  int16_t length;                   // the value at recLength on entry
-  int16_t lengthAfter;              // and on return
-  std::optional<size_t> consumed;   // bytes read; none: up to the end of data
-  std::vector<Change> changes;      // every other ruler keeps what it had
+  Bytes stream;                    // from the first payload byte to the end of data
+  int16_t length;                  // the value at recLength on entry
+  int16_t lengthAfter;             // and on return
+  std::optional<size_t> consumed;  // bytes read; none: up to the end of data
+  std::vector<Change> changes;     // every other ruler keeps what it had
 };
 
 Bytes tabRow(const std::vector<RulerPair> &pairs) {
@@ -125,6 +125,8 @@ std::vector<FormatCase> formatCases() {
   const std::vector<RulerPair> all31 = thirtyOneTabs();
   const std::vector<RulerPair> first30 = {all31.begin(), all31.begin() + 30};
   const RulerEntry keep = RulerEntry::unchanged();
+  // A table laid out by hand, a case to a line or two.
+  // clang-format off
   return {
       {"no entry once used + 4 reaches L", payload({kMargins12}),
        160, 4, 156, {}},
@@ -176,6 +178,7 @@ std::vector<FormatCase> formatCases() {
        200, 24, {}, clearedFrom(1, {{0, {}, {}, tabRow({{'T', 20}})}})},
       {"at a margin value", join(payload({counted(7)}), Bytes{'L'}), 161, -11, {}, {{0, 0xFF, {}, Bytes{}}}},
   };
+  // clang-format on
 }
 
 Bytes expectedRow(const std::optional<Bytes> &tabs) {

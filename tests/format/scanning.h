@@ -57,9 +57,7 @@ struct LineOut {
   std::array<uint8_t, kLineTextBytes + kGuardBytes> text{};
 
   // The first n bytes of the caller's buffer.
-  std::string textBytes(size_t n) const {
-    return {text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n)};
-  }
+  std::string textBytes(size_t n) const { return {text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n)}; }
   // Bytes of the caller's buffer that GetLineLength wrote, counted from the start.
   size_t written() const {
     size_t n = text.size();
@@ -77,8 +75,8 @@ struct LineOut {
 inline LineOut nextLine(Session &s) {
   LineOut out;
   out.text.fill(kGuardByte);
-  out.result = GetLineLength(s.charFile, &out.recUsed, &out.recLength, &out.charCount, out.text.data(),
-                             &out.hasText, &out.curAttr, &out.runCount, s.context);
+  out.result = GetLineLength(s.charFile, &out.recUsed, &out.recLength, &out.charCount, out.text.data(), &out.hasText,
+                             &out.curAttr, &out.runCount, s.context);
   return out;
 }
 

@@ -52,17 +52,21 @@ const std::string kFullAligned = "tabs-begin\n" + repeatedTab(30, "tab 4 46 0 10
 const std::string kFullPlain = "tabs-begin\n" + repeatedTab(30, "tab 1 0 0 14400\n") + "tabs-end\n";
 
 const TabCase kTabCases[] = {
-    {"a plain and an aligned stop", {'T', 20, 'N', 40, 0xFF},
+    {"a plain and an aligned stop",
+     {'T', 20, 'N', 40, 0xFF},
      "tabs-begin\ntab 1 0 0 2880\ntab 4 46 0 5760\ntabs-end\n"},
     {"no stops", {0xFF}, "tabs-begin\ntabs-end\n"},
     {"a row nothing has written is 30 stops at 0", Bytes(kRulerTabBytes, 0), kZeroRow.c_str()},
     {"column 255", {'T', 255, 0xFF}, "tabs-begin\ntab 1 0 0 36720\ntabs-end\n"},
-    {"a column of 0xFF does not end the list", {'N', 0xFF, 'T', 1, 0xFF},
+    {"a column of 0xFF does not end the list",
+     {'N', 0xFF, 'T', 1, 0xFF},
      "tabs-begin\ntab 4 46 0 36720\ntab 1 0 0 144\ntabs-end\n"},
     {"a code of 0xFF ends the list", {'T', 5, 0xFF, 6, 'T', 7}, "tabs-begin\ntab 1 0 0 720\ntabs-end\n"},
-    {"in row order, unsorted, duplicates kept", {'T', 40, 'T', 10, 'N', 10, 'T', 10, 0xFF},
+    {"in row order, unsorted, duplicates kept",
+     {'T', 40, 'T', 10, 'N', 10, 'T', 10, 0xFF},
      "tabs-begin\ntab 1 0 0 5760\ntab 1 0 0 1440\ntab 4 46 0 1440\ntab 1 0 0 1440\ntabs-end\n"},
-    {"only N is aligned", {'n', 1, 'L', 2, 'R', 3, 0, 4, '.', 5, 0xFE, 6, 0xFF},
+    {"only N is aligned",
+     {'n', 1, 'L', 2, 'R', 3, 0, 4, '.', 5, 0xFE, 6, 0xFF},
      "tabs-begin\ntab 1 0 0 144\ntab 1 0 0 288\ntab 1 0 0 432\ntab 1 0 0 576\ntab 1 0 0 720\ntab 1 0 0 864\n"
      "tabs-end\n"},
     {"a column byte of N is a column", {'T', 'N', 0xFF}, "tabs-begin\ntab 1 0 0 11232\ntabs-end\n"},

@@ -2,6 +2,8 @@
 // The BlockFile over an ordinary file: opening by path and through its open slot (by name, and
 // by base name beside a related file, never leaving that file's folder), and read, seek, tell and
 // close on real files in a temporary folder.
+#include "samna_host/file_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include "input/charfile.h"
-#include "samna_host/file_block.h"
 #include "samna_host/memory_block.h"
 
 namespace samna::test {
@@ -98,8 +99,8 @@ TEST_F(FileBlockTest, OpensAnOrdinaryFileAtPositionZero) {
 }
 
 TEST_F(FileBlockTest, RefusesWhatIsNotAnOrdinaryFile) {
-  for (const std::string &p : {path("missing.sam"), path("inner/folder"), path("inner"),
-                               std::string(), path("inner/related.sam/x")}) {
+  for (const std::string &p :
+       {path("missing.sam"), path("inner/folder"), path("inner"), std::string(), path("inner/related.sam/x")}) {
     SCOPED_TRACE(p);
     EXPECT_EQ(host::openFileBlock(p), nullptr);
   }
@@ -147,8 +148,8 @@ TEST_F(FileBlockTest, ReadsShortAtTheEndAndNothingPastIt) {
 }
 
 TEST_F(FileBlockTest, ShortAndEmptyFiles) {
-  for (const auto &[name, bytes] : {std::pair{"inner/short.sam", pattern(10, 4)},
-                                    std::pair{"inner/empty.sam", std::vector<uint8_t>{}}}) {
+  for (const auto &[name, bytes] :
+       {std::pair{"inner/short.sam", pattern(10, 4)}, std::pair{"inner/empty.sam", std::vector<uint8_t>{}}}) {
     SCOPED_TRACE(name);
     BlockFile *file = host::openFileBlock(path(name));
     ASSERT_NE(file, nullptr);
@@ -203,19 +204,14 @@ TEST_P(FileBlockSeek, MovesFromTheStartTheCurrentPositionOrTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeks, FileBlockSeek,
-    ::testing::Values(SeekCase{"SetStart", VW_SEEK_SET, 0, 0, 0},
-                      SeekCase{"SetInside", VW_SEEK_SET, 4321, 0, 4321},
+    ::testing::Values(SeekCase{"SetStart", VW_SEEK_SET, 0, 0, 0}, SeekCase{"SetInside", VW_SEEK_SET, 4321, 0, 4321},
                       SeekCase{"SetPastEnd", VW_SEEK_SET, 6000, 0, 6000},
                       SeekCase{"SetIsUnsigned", VW_SEEK_SET, -1, 0, 0xFFFFFFFFu},
-                      SeekCase{"CurForward", VW_SEEK_CUR, 50, 0, 150},
-                      SeekCase{"CurBack", VW_SEEK_CUR, -100, 0, 0},
+                      SeekCase{"CurForward", VW_SEEK_CUR, 50, 0, 150}, SeekCase{"CurBack", VW_SEEK_CUR, -100, 0, 0},
                       SeekCase{"CurBeforeStart", VW_SEEK_CUR, -101, -1, 100},
-                      SeekCase{"EndLastByte", VW_SEEK_END, -1, 0, 4999},
-                      SeekCase{"EndItself", VW_SEEK_END, 0, 0, 5000},
-                      SeekCase{"EndBeyond", VW_SEEK_END, 10, 0, 5010},
-                      SeekCase{"EndToStart", VW_SEEK_END, -5000, 0, 0},
-                      SeekCase{"EndBeforeStart", VW_SEEK_END, -5001, -1, 100},
-                      SeekCase{"UnknownWhence", 3, 0, -1, 100},
+                      SeekCase{"EndLastByte", VW_SEEK_END, -1, 0, 4999}, SeekCase{"EndItself", VW_SEEK_END, 0, 0, 5000},
+                      SeekCase{"EndBeyond", VW_SEEK_END, 10, 0, 5010}, SeekCase{"EndToStart", VW_SEEK_END, -5000, 0, 0},
+                      SeekCase{"EndBeforeStart", VW_SEEK_END, -5001, -1, 100}, SeekCase{"UnknownWhence", 3, 0, -1, 100},
                       SeekCase{"LargeWhence", 0xFFFF, 0, -1, 100}),
     [](const ::testing::TestParamInfo<SeekCase> &info) { return std::string(info.param.name); });
 
@@ -326,14 +322,13 @@ TEST_P(FileBlockRelatedRefusal, NameThatIsNotAPlainFileNameIsRefused) {
   EXPECT_EQ(related->close(related), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileBlockRelatedRefusal,
-    ::testing::Values(Refusal{"Empty", ""}, Refusal{"Dot", "."}, Refusal{"DotDot", ".."},
-                      Refusal{"Slash", "/"}, Refusal{"Parent", "../outside.sam"},
-                      Refusal{"Sub", "sub/deep.sam"}, Refusal{"DotSlash", "./other.sam"},
-                      Refusal{"TrailingSlash", "other.sam/"}, Refusal{"Absolute", "<absolute>"},
-                      Refusal{"Directory", "folder"}, Refusal{"Missing", "missing.sam"}),
-    [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, FileBlockRelatedRefusal,
+                         ::testing::Values(Refusal{"Empty", ""}, Refusal{"Dot", "."}, Refusal{"DotDot", ".."},
+                                           Refusal{"Slash", "/"}, Refusal{"Parent", "../outside.sam"},
+                                           Refusal{"Sub", "sub/deep.sam"}, Refusal{"DotSlash", "./other.sam"},
+                                           Refusal{"TrailingSlash", "other.sam/"}, Refusal{"Absolute", "<absolute>"},
+                                           Refusal{"Directory", "folder"}, Refusal{"Missing", "missing.sam"}),
+                         [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.label); });
 
 TEST_F(FileBlockTest, OpenRelatedNeedsARelatedFileOfThisKindAndATerminatedName) {
   BlockFile *related = host::openFileBlock(path("inner/related.sam"));
@@ -393,8 +388,8 @@ TEST_F(FileBlockTest, CharBlockOpenFindsAFurtherFileByPathOrBesideTheDocument) {
     std::string opens;  // empty: the open fails
   };
   const std::vector<Case> cases = {
-      {path("outside.sam"), path("outside.sam")},                   // by its path
-      {"C:\\letters\\other.sam", path("inner/other.sam")},          // base name beside
+      {path("outside.sam"), path("outside.sam")},           // by its path
+      {"C:\\letters\\other.sam", path("inner/other.sam")},  // base name beside
       {"/no/such/folder/short.sam", path("inner/short.sam")},
       {"disk:missing.sam", ""},
       {"../outside.sam", ""},  // kind 9 gets "outside.sam", which is not beside the document

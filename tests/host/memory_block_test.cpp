@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The in-memory BlockFile the other tests stand on: what its read, seek and tell do, what they
 // count, and how its faults and odd deliveries behave.
+#include "samna_host/memory_block.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "samna_host/memory_block.h"
 
 namespace samna::test {
 namespace {

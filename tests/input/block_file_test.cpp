@@ -93,14 +93,13 @@ TEST_P(BlockRead, WidensTheSizeAndStoresTheLow16BitsOfTheCount) {
   EXPECT_EQ(s.seenWanted, uint32_t{c.size});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BlockRead,
-    ::testing::Values(ReadCase{100, 0, 100, 0, 100}, ReadCase{100, 0, 0, 0, 0},
-                      ReadCase{0xFFFF, 0, 0xFFFF, 0, 0xFFFF},  // not sign-extended
-                      ReadCase{0x8000, 0, 0x8000, 0, 0x8000},
-                      ReadCase{10, 0, 0x10005, 0, 5},        // a count past 16 bits
-                      ReadCase{10, -1, 7, -1, 7},            // stored on an error too
-                      ReadCase{10, 1, 0, -1, 0}, ReadCase{10, 0x7FFFFFFF, 3, -1, 3}));
+INSTANTIATE_TEST_SUITE_P(Answers, BlockRead,
+                         ::testing::Values(ReadCase{100, 0, 100, 0, 100}, ReadCase{100, 0, 0, 0, 0},
+                                           ReadCase{0xFFFF, 0, 0xFFFF, 0, 0xFFFF},  // not sign-extended
+                                           ReadCase{0x8000, 0, 0x8000, 0, 0x8000},
+                                           ReadCase{10, 0, 0x10005, 0, 5},  // a count past 16 bits
+                                           ReadCase{10, -1, 7, -1, 7},      // stored on an error too
+                                           ReadCase{10, 1, 0, -1, 0}, ReadCase{10, 0x7FFFFFFF, 3, -1, 3}));
 
 // ---- VwBlockSeek -----------------------------------------------------------------------------
 
@@ -128,12 +127,12 @@ TEST_P(BlockSeek, PassesWhenceBeforeOffsetAndAnyErrorAsMinusOne) {
   EXPECT_EQ(s.seenOffset, c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BlockSeek,
-    ::testing::Values(SeekCase{100, 0, 0, 0}, SeekCase{2, 0, 0, 0}, SeekCase{0, 2, 0, 0},
-                      SeekCase{-5, 2, 0, 0}, SeekCase{7, 1, 0, 0},
-                      SeekCase{7, 0xFFFF, 0, 0},  // whence widened unsigned
-                      SeekCase{INT32_MIN, 0, 0, 0}, SeekCase{1, 0, -1, -1}, SeekCase{1, 0, 3, -1}));
+INSTANTIATE_TEST_SUITE_P(Answers, BlockSeek,
+                         ::testing::Values(SeekCase{100, 0, 0, 0}, SeekCase{2, 0, 0, 0}, SeekCase{0, 2, 0, 0},
+                                           SeekCase{-5, 2, 0, 0}, SeekCase{7, 1, 0, 0},
+                                           SeekCase{7, 0xFFFF, 0, 0},  // whence widened unsigned
+                                           SeekCase{INT32_MIN, 0, 0, 0}, SeekCase{1, 0, -1, -1},
+                                           SeekCase{1, 0, 3, -1}));
 
 // ---- VwBlockTell -----------------------------------------------------------------------------
 
@@ -143,9 +142,7 @@ struct TellCase {
   int32_t result;
 };
 
-void PrintTo(const TellCase &c, std::ostream *out) {
-  *out << "tell answers " << c.hostResult << " at " << c.position;
-}
+void PrintTo(const TellCase &c, std::ostream *out) { *out << "tell answers " << c.hostResult << " at " << c.position; }
 
 class BlockTell : public ::testing::TestWithParam<TellCase> {};
 
@@ -158,12 +155,11 @@ TEST_P(BlockTell, GivesThePositionToldOrMinusOne) {
   EXPECT_EQ(s.seenFile, s.file());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BlockTell,
-    ::testing::Values(TellCase{0, 0, 0}, TellCase{0, 1234, 1234},
-                      TellCase{0, 0x7FFFFFFF, 0x7FFFFFFF}, TellCase{0, 0x80000000u, INT32_MIN},
-                      TellCase{0, 0xFFFFFFFFu, -1},  // indistinguishable from the failure
-                      TellCase{-1, 1234, -1}, TellCase{2, 1234, -1}));
+INSTANTIATE_TEST_SUITE_P(Answers, BlockTell,
+                         ::testing::Values(TellCase{0, 0, 0}, TellCase{0, 1234, 1234},
+                                           TellCase{0, 0x7FFFFFFF, 0x7FFFFFFF}, TellCase{0, 0x80000000u, INT32_MIN},
+                                           TellCase{0, 0xFFFFFFFFu, -1},  // indistinguishable from the failure
+                                           TellCase{-1, 1234, -1}, TellCase{2, 1234, -1}));
 
 // ---- VwBlockClose ----------------------------------------------------------------------------
 

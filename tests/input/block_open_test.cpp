@@ -23,9 +23,9 @@ CharFile *const kFailedChar = reinterpret_cast<CharFile *>(~uintptr_t{0});
 // One call of a host open, as it arrived.
 struct OpenCall {
   int32_t kind;
-  std::string what;           // the name (kind 1) or RelatedSpec.name (kind 9)
-  BlockFile *related;         // RelatedSpec.related (kind 9)
-  bool terminated;            // RelatedSpec.name holds its NUL (kind 9)
+  std::string what;    // the name (kind 1) or RelatedSpec.name (kind 9)
+  BlockFile *related;  // RelatedSpec.related (kind 9)
+  bool terminated;     // RelatedSpec.name holds its NUL (kind 9)
   int32_t one;
   bool operator==(const OpenCall &) const = default;
 };
@@ -144,9 +144,7 @@ struct BaseNameCase {
   const char *base;
 };
 
-void PrintTo(const BaseNameCase &c, std::ostream *out) {
-  *out << '"' << c.name << "\" -> \"" << c.base << '"';
-}
+void PrintTo(const BaseNameCase &c, std::ostream *out) { *out << '"' << c.name << "\" -> \"" << c.base << '"'; }
 
 class BlockOpenBaseName : public ::testing::TestWithParam<BaseNameCase> {};
 
@@ -160,18 +158,15 @@ TEST_P(BlockOpenBaseName, SecondAttemptGetsTheTextAfterTheLastSeparator) {
 INSTANTIATE_TEST_SUITE_P(
     Names, BlockOpenBaseName,
     ::testing::Values(BaseNameCase{"letter.sam", "letter.sam"},  // no separator: passed whole
-                      BaseNameCase{"dir/letter.sam", "letter.sam"},
-                      BaseNameCase{"C:\\docs\\letter.sam", "letter.sam"},
-                      BaseNameCase{"disk:letter", "letter"},
-                      BaseNameCase{"a/b\\c:d.sam", "d.sam"}, BaseNameCase{"a:b\\c/d.sam", "d.sam"},
+                      BaseNameCase{"dir/letter.sam", "letter.sam"}, BaseNameCase{"C:\\docs\\letter.sam", "letter.sam"},
+                      BaseNameCase{"disk:letter", "letter"}, BaseNameCase{"a/b\\c:d.sam", "d.sam"},
+                      BaseNameCase{"a:b\\c/d.sam", "d.sam"},
                       BaseNameCase{"a\\b:c\\", ""},  // ends in a separator: empty base name
                       BaseNameCase{"dir/", ""},
                       // A separator in the first position is stepped past like any other.
-                      BaseNameCase{"/letter.sam", "letter.sam"},
-                      BaseNameCase{"\\letter.sam", "letter.sam"},
-                      BaseNameCase{":letter.sam", "letter.sam"}, BaseNameCase{"/", ""},
-                      BaseNameCase{"//x", "x"}, BaseNameCase{"x.y.z", "x.y.z"},
-                      BaseNameCase{"..", ".."}, BaseNameCase{"a/..", ".."}));
+                      BaseNameCase{"/letter.sam", "letter.sam"}, BaseNameCase{"\\letter.sam", "letter.sam"},
+                      BaseNameCase{":letter.sam", "letter.sam"}, BaseNameCase{"/", ""}, BaseNameCase{"//x", "x"},
+                      BaseNameCase{"x.y.z", "x.y.z"}, BaseNameCase{"..", ".."}, BaseNameCase{"a/..", ".."}));
 
 TEST(BlockOpen, BaseNameOf255CharactersFitsTheRelatedSpec) {
   const std::string base(255, 'n');

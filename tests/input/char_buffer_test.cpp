@@ -37,10 +37,9 @@ TEST_P(CharFreshBuffer, ReadsFromByteZeroWhereverTheFileStands) {
   EXPECT_EQ(VwCharTell(b.f), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, CharFreshBuffer,
-    ::testing::Values(StartCase{1000, "tell -> 1000\nseek 0 0 -> ok\nread 2048 -> 2048\n"},
-                      StartCase{0, "tell -> 0\nread 2048 -> 2048\n"}));
+INSTANTIATE_TEST_SUITE_P(Start, CharFreshBuffer,
+                         ::testing::Values(StartCase{1000, "tell -> 1000\nseek 0 0 -> ok\nread 2048 -> 2048\n"},
+                                           StartCase{0, "tell -> 0\nread 2048 -> 2048\n"}));
 
 // ---- Ends of data ------------------------------------------------------------------------------
 
@@ -106,8 +105,7 @@ TEST_P(CharEndOfData, AvailIsHeldAtItsFloorAndDataFoundAgainIsHandedOut) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, CharEndOfData,
                          ::testing::Values(EndCase{1, -1, 11}, EndCase{32767, -32767, 10 + 32767},
-                                           EndCase{32768, -32768, 10 + 32768},
-                                           EndCase{40000, -32768, 10 + 32768}));
+                                           EndCase{32768, -32768, 10 + 32768}, EndCase{40000, -32768, 10 + 32768}));
 
 // ---- Host calls per buffer ---------------------------------------------------------------------
 
@@ -182,8 +180,7 @@ TEST_P(CharOverReport, CountIsTakenAsTheBufferSize) {
   EXPECT_EQ(VwCharTell(b.f), 5001u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reported, CharOverReport,
-                         ::testing::Values(2049u, 32768u, 65536u + 5u, UINT32_MAX));
+INSTANTIATE_TEST_SUITE_P(Reported, CharOverReport, ::testing::Values(2049u, 32768u, 65536u + 5u, UINT32_MAX));
 
 // A read error is end of data for the byte asked for; base already stands past the old buffer,
 // so the next request reads again from the same place. The count a failing read leaves is

@@ -53,8 +53,7 @@ TEST(CharFileLife, NewCharFileIsEmptyAndHoldsItsBlockFile) {
   EXPECT_EQ(VwCharTell(f), 0u);
   // Releasing hands the file back without closing it, and neither step calls the host.
   EXPECT_EQ(VwCharToBlock(f), memory.file());
-  EXPECT_EQ(memory.counts.reads + memory.counts.seeks + memory.counts.tells + memory.counts.closes,
-            0u);
+  EXPECT_EQ(memory.counts.reads + memory.counts.seeks + memory.counts.tells + memory.counts.closes, 0u);
   EXPECT_EQ(memory.position, 5u);
 }
 

@@ -23,8 +23,8 @@ struct SeekCase {
   const char *name;
   uint32_t offset;
   int16_t whence;
-  uint32_t told;   // VwCharTell after the seek
-  int32_t nextAt;  // the file position of the next byte taken, -1 for end of data
+  uint32_t told;      // VwCharTell after the seek
+  int32_t nextAt;     // the file position of the next byte taken, -1 for end of data
   const char *calls;  // host calls of the seek and of taking that byte
 };
 
@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "seek 0 4096 -> ok\ntell -> 4096\nread 2048 -> 1904\n"},
         SeekCase{"SetJustBeforeBuffer", 2047, VW_SEEK_SET, 2047, 2047,
                  "seek 0 2047 -> ok\ntell -> 2047\nread 2048 -> 2048\n"},
-        SeekCase{"SetFileStart", 0, VW_SEEK_SET, 0, 0,
-                 "seek 0 0 -> ok\ntell -> 0\nread 2048 -> 2048\n"},
+        SeekCase{"SetFileStart", 0, VW_SEEK_SET, 0, 0, "seek 0 0 -> ok\ntell -> 0\nread 2048 -> 2048\n"},
         SeekCase{"SetPastFileEnd", 10000, VW_SEEK_SET, 10000, -1,
                  "seek 0 10000 -> ok\ntell -> 10000\nread 2048 -> 0\n"},
         SeekCase{"CurZero", 0, VW_SEEK_CUR, 2053, 2053, ""},
@@ -72,12 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"CurForwardOutOfBuffer", 2043, VW_SEEK_CUR, 4096, 4096,
                  "seek 0 4096 -> ok\ntell -> 4096\nread 2048 -> 1904\n"},
         SeekCase{"WhenceThreeActsAsSet", 2058, 3, 2058, 2058, ""},
-        SeekCase{"WhenceMinusOneActsAsSet", 100, -1, 100, 100,
-                 "seek 0 100 -> ok\ntell -> 100\nread 2048 -> 2048\n"},
+        SeekCase{"WhenceMinusOneActsAsSet", 100, -1, 100, 100, "seek 0 100 -> ok\ntell -> 100\nread 2048 -> 2048\n"},
         SeekCase{"WhenceLargeActsAsSet", 5000, 0x7FFF, 5000, 5000,
                  "seek 0 5000 -> ok\ntell -> 5000\nread 2048 -> 1000\n"},
-        SeekCase{"EndIntoBuffer", back(3000), VW_SEEK_END, 3000, 3000,
-                 "seek 2 -3000 -> ok\ntell -> 3000\n"},
+        SeekCase{"EndIntoBuffer", back(3000), VW_SEEK_END, 3000, 3000, "seek 2 -3000 -> ok\ntell -> 3000\n"},
         SeekCase{"EndToBufferEnd", back(1904), VW_SEEK_END, 4096, 4096,
                  "seek 2 -1904 -> ok\ntell -> 4096\nseek 0 4096 -> ok\ntell -> 4096\n"
                  "read 2048 -> 1904\n"},
@@ -204,8 +201,8 @@ std::string runScript(Buffered &b) {
   };
   const auto seek = [&b](uint32_t offset, int16_t whence) {
     const int32_t result = VwCharSeek(b.f, offset, whence);
-    b.traced.note("charseek " + std::to_string(offset) + " " + std::to_string(whence) + " = " +
-                  std::to_string(result) + " @" + std::to_string(VwCharTell(b.f)));
+    b.traced.note("charseek " + std::to_string(offset) + " " + std::to_string(whence) + " = " + std::to_string(result) +
+                  " @" + std::to_string(VwCharTell(b.f)));
   };
   get();
   seek(3000, VW_SEEK_SET);
@@ -249,32 +246,27 @@ std::vector<FaultCase> faultCases() {
       {"FirstRefillTell", Op::kTell, 1,
        "tell -> error\nseek 0 0 -> ok\nread 2048 -> 2048\n" + got(0, 1) + b + c + d + e + f + g},
       {"RefillTellAfterSeek", Op::kTell, 2,
-       a + b + "tell -> error\nseek 0 3000 -> ok\nread 2048 -> 2048\n" + got(3000, 3001) + d + e +
-           f + g},
+       a + b + "tell -> error\nseek 0 3000 -> ok\nread 2048 -> 2048\n" + got(3000, 3001) + d + e + f + g},
       {"TellOfEndSeek", Op::kTell, 3,
-       a + b + c + "seek 2 -1000 -> ok\ntell -> error\ncharseek 4294966296 2 = -1 @3001\n" +
-           afterFailedEnd},
+       a + b + c + "seek 2 -1000 -> ok\ntell -> error\ncharseek 4294966296 2 = -1 @3001\n" + afterFailedEnd},
       {"RefillTellAfterEndSeek", Op::kTell, 4,
-       a + b + c + d + e + f + "tell -> error\nseek 0 5048 -> ok\nread 2048 -> 952\n" +
-           got(5048, 5049)},
+       a + b + c + d + e + f + "tell -> error\nseek 0 5048 -> ok\nread 2048 -> 952\n" + got(5048, 5049)},
       // base holds the target of a failed seek; the next refill puts the file there.
       {"SeekOutOfBuffer", Op::kSeek, 1,
        a + "seek 0 3000 -> error\ncharseek 3000 0 = -1 @3000\n" +
-           "tell -> 2048\nseek 0 3000 -> ok\nread 2048 -> 2048\n" + got(3000, 3001) + d + e + f +
-           g},
+           "tell -> 2048\nseek 0 3000 -> ok\nread 2048 -> 2048\n" + got(3000, 3001) + d + e + f + g},
       {"EndSeek", Op::kSeek, 2,
        a + b + c + "seek 2 -1000 -> error\ncharseek 4294966296 2 = -1 @3001\n" + afterFailedEnd},
       // Not examined: the read takes place where the file stands (5000), under base 5048.
       {"RefillSeek", Op::kSeek, 3,
-       a + b + c + d + e + f + "tell -> 5000\nseek 0 5048 -> error\nread 2048 -> 1000\n" +
-           got(5000, 5049)},
+       a + b + c + d + e + f + "tell -> 5000\nseek 0 5048 -> error\nread 2048 -> 1000\n" + got(5000, 5049)},
       {"FirstRead", Op::kRead, 1, "tell -> 0\nread 2048 -> error\n" + end(1) + b + c + d + e + f + g},
       // With the buffer empty, the whence-2 target and the move after it leave the buffer.
       {"ReadAfterSeek", Op::kRead, 2,
        a + b + "tell -> 3000\nread 2048 -> error\n" + end(3001) +
            "seek 2 -1000 -> ok\ntell -> 5000\nseek 0 5000 -> ok\ncharseek 4294966296 2 = 0 @5000\n" +
-           "seek 0 5047 -> ok\ncharseek 47 1 = 0 @5047\n" + "tell -> 5047\nread 2048 -> 953\n" +
-           got(5047, 5048) + got(5048, 5049)},
+           "seek 0 5047 -> ok\ncharseek 47 1 = 0 @5047\n" + "tell -> 5047\nread 2048 -> 953\n" + got(5047, 5048) +
+           got(5048, 5049)},
       {"ReadAfterEndSeek", Op::kRead, 3,
        a + b + c + d + e + f + "tell -> 5000\nseek 0 5048 -> ok\nread 2048 -> error\n" + end(5049)},
   };
@@ -290,9 +282,8 @@ TEST_P(CharHostFaults, OneFailingCallChangesOnlyWhatItMust) {
   EXPECT_EQ(runScript(b), GetParam().log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Script, CharHostFaults, ::testing::ValuesIn(faultCases()),
-    [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Script, CharHostFaults, ::testing::ValuesIn(faultCases()),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 }  // namespace
 }  // namespace samna::test

@@ -78,8 +78,7 @@ class TracedFile {
     } else {
       result = t->inner()->read(t->inner(), buffer, wanted, got);
     }
-    t->log_ += "read " + std::to_string(wanted) + " -> " +
-               (result == 0 ? std::to_string(*got) : "error") + "\n";
+    t->log_ += "read " + std::to_string(wanted) + " -> " + (result == 0 ? std::to_string(*got) : "error") + "\n";
     return result;
   }
   static int32_t seek(BlockFile *file, uint32_t whence, int32_t offset) {
@@ -102,8 +101,7 @@ class TracedFile {
 
 // A CharFile over a traced file, released (not closed) at the end of the test.
 struct Buffered {
-  explicit Buffered(std::vector<uint8_t> bytes)
-      : traced(std::move(bytes)), f(VwBlockToChar(traced.file())) {}
+  explicit Buffered(std::vector<uint8_t> bytes) : traced(std::move(bytes)), f(VwBlockToChar(traced.file())) {}
   ~Buffered() { VwCharToBlock(f); }
   Buffered(const Buffered &) = delete;
   Buffered &operator=(const Buffered &) = delete;

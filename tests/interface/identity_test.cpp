@@ -34,18 +34,9 @@ struct InfoCase {
 };
 
 const InfoCase kInfo[] = {
-    {1, word(24)},
-    {2, word(4388)},
-    {3, word(0)},
-    {4, word(400)},
-    {5, word(440)},
-    {6, word(1)},
-    {7, word(1011)},
-    {8, text("Oct 12 1995")},
-    {9, text("17:02:50")},
-    {10, word(0)},
-    {11, word(0)},
-    {12, native(uint32_t{0x12345678})},
+    {1, word(24)},         {2, word(4388)}, {3, word(0)},    {4, word(400)},
+    {5, word(440)},        {6, word(1)},    {7, word(1011)}, {8, text("Oct 12 1995")},
+    {9, text("17:02:50")}, {10, word(0)},   {11, word(0)},   {12, native(uint32_t{0x12345678})},
 };
 
 // A host buffer with guard bytes before the address handed over and room well past any answer.

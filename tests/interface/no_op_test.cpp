@@ -63,8 +63,8 @@ TEST(NoOpRoutines, ReachedThroughTheTableTheyTouchAnOpenDocumentNot) {
   VwGetRtns(table.data(), 19);
   reinterpret_cast<VwStreamCloseRtn>(table[VW_RTN_STREAM_CLOSE])(s.charFile, s.context);
   reinterpret_cast<VwStreamReadRecordRtn>(table[VW_RTN_STREAM_READ_RECORD])(s.charFile, s.context, s.context);
-  reinterpret_cast<VwDoSpecialRtn>(table[VW_RTN_DO_SPECIAL])(s.charFile, s.context, s.context, s.charFile,
-                                                             s.context, s.charFile);
+  reinterpret_cast<VwDoSpecialRtn>(table[VW_RTN_DO_SPECIAL])(s.charFile, s.context, s.context, s.charFile, s.context,
+                                                             s.charFile);
   VwGetSectionData(s.charFile, s.context);
   VwSetSectionData(s.charFile, s.context);
 

@@ -189,9 +189,7 @@ int32_t onChar(int32_t ch, VwUser u1, VwUser u2) {
 }
 int32_t onSpecial(int32_t, int32_t, VwUser u1, VwUser u2) { return note(SO_SPECIAL, u1, u2).otherAnswer; }
 int32_t onAttr(int32_t, int32_t, VwUser u1, VwUser u2) { return note(SO_ATTR, u1, u2).otherAnswer; }
-int32_t onIndents(int32_t, int32_t, int32_t, VwUser u1, VwUser u2) {
-  return note(SO_INDENTS, u1, u2).otherAnswer;
-}
+int32_t onIndents(int32_t, int32_t, int32_t, VwUser u1, VwUser u2) { return note(SO_INDENTS, u1, u2).otherAnswer; }
 int32_t onTabsBegin(VwUser u1, VwUser u2) { return note(SO_TABS_BEGIN, u1, u2).otherAnswer; }
 int32_t onTabsEnd(VwUser u1, VwUser u2) { return note(SO_TABS_END, u1, u2).otherAnswer; }
 int32_t onTab(const SoTabStop *stop, VwUser u1, VwUser u2) {
@@ -210,8 +208,8 @@ int32_t onBreak(int32_t kind, int32_t, VwUser u1, VwUser u2) {
 }
 int32_t onSection(int32_t, VwUser u1, VwUser u2) { return note(SO_SECTION, u1, u2).otherAnswer; }
 
-const std::set<int32_t> kCalledIds = {SO_CHAR,   SO_SPECIAL,    SO_ATTR, SO_INDENTS, SO_TABS_BEGIN,
-                                      SO_TABS_END, SO_TAB,      SO_MARGINS, SO_BREAK, SO_SECTION};
+const std::set<int32_t> kCalledIds = {SO_CHAR,     SO_SPECIAL, SO_ATTR,    SO_INDENTS, SO_TABS_BEGIN,
+                                      SO_TABS_END, SO_TAB,     SO_MARGINS, SO_BREAK,   SO_SECTION};
 
 // A routine for an id the filter never calls.
 template <int Id>
@@ -238,11 +236,10 @@ class Reading {
       if (!kCalledIds.count(id)) VwSetSoRtn(id, kTrap[id], context);
     }
     const std::pair<int16_t, VwRoutine> routines[] = {
-        {SO_CHAR, routine(&onChar)},         {SO_SPECIAL, routine(&onSpecial)},
-        {SO_ATTR, routine(&onAttr)},         {SO_INDENTS, routine(&onIndents)},
-        {SO_TABS_BEGIN, routine(&onTabsBegin)}, {SO_TABS_END, routine(&onTabsEnd)},
-        {SO_TAB, routine(&onTab)},           {SO_MARGINS, routine(&onMargins)},
-        {SO_BREAK, routine(&onBreak)},       {SO_SECTION, routine(&onSection)}};
+        {SO_CHAR, routine(&onChar)},       {SO_SPECIAL, routine(&onSpecial)},      {SO_ATTR, routine(&onAttr)},
+        {SO_INDENTS, routine(&onIndents)}, {SO_TABS_BEGIN, routine(&onTabsBegin)}, {SO_TABS_END, routine(&onTabsEnd)},
+        {SO_TAB, routine(&onTab)},         {SO_MARGINS, routine(&onMargins)},      {SO_BREAK, routine(&onBreak)},
+        {SO_SECTION, routine(&onSection)}};
     for (const auto &[id, r] : routines) {
       if (ids.count(id)) VwSetSoRtn(id, r, context);
     }

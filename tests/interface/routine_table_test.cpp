@@ -18,11 +18,25 @@ VwRoutine entry(Routine routine) {
 
 // What a host finds in each of the 19 entries; 15 and 16 are null, 18 comes with version 19.
 const std::array<VwRoutine, 19> kEntries = {
-    entry(&VwStreamOpen),  entry(&VwStreamSection), entry(&VwStreamRead),  entry(&VwStreamTell),
-    entry(&VwStreamSeek),  entry(&VwGetInfo),       entry(&VwGetData),     entry(&VwSetData),
-    entry(&VwLocalUp),     entry(&VwLocalDown),     entry(&VwAllocProc),   entry(&VwFreeProc),
-    entry(&VwSetUser),     entry(&VwSetSoRtn),      entry(&VwStreamClose), nullptr,
-    nullptr,               entry(&VwStreamReadRecord), entry(&VwDoSpecial),
+    entry(&VwStreamOpen),
+    entry(&VwStreamSection),
+    entry(&VwStreamRead),
+    entry(&VwStreamTell),
+    entry(&VwStreamSeek),
+    entry(&VwGetInfo),
+    entry(&VwGetData),
+    entry(&VwSetData),
+    entry(&VwLocalUp),
+    entry(&VwLocalDown),
+    entry(&VwAllocProc),
+    entry(&VwFreeProc),
+    entry(&VwSetUser),
+    entry(&VwSetSoRtn),
+    entry(&VwStreamClose),
+    nullptr,
+    nullptr,
+    entry(&VwStreamReadRecord),
+    entry(&VwDoSpecial),
 };
 
 // A host table with guard entries before and after the 19 the filter may write.
@@ -87,7 +101,7 @@ TEST(VwGetRtns, EntriesWorkWhenCalledWithTheirTypes) {
   EXPECT_EQ(saveSize, 24);
   SamProc *context = reinterpret_cast<VwAllocProcRtn>(host.at(VW_RTN_ALLOC_PROC))();
   ASSERT_NE(context, nullptr);
-  const std::array<uint8_t, 24> in = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+  const std::array<uint8_t, 24> in = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   std::array<uint8_t, 24> out{};
   reinterpret_cast<VwSetDataRtn>(host.at(VW_RTN_SET_DATA))(in.data(), context);

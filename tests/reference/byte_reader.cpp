@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The text reader, every character through the table's general rule.
 #include "interface/output.h"
+#include "reference.h"
 #include "text/attributes.h"
 #include "text/char_table.h"
-#include "reference.h"
 
 namespace {
 
@@ -93,29 +93,21 @@ bool handleChar(Reader &r) {
       if ((r.line.curAttr & kAttrIgnored) != 0) return false;
       out::soChar(r.context, r.curChar);
       break;
-    case CharAction::kSpace:
-      out::soChar(r.context, kSpaceCode);
-      break;
-    case CharAction::kSpecial:
-      out::soSpecial(r.context, rule.a, rule.b);
-      break;
+    case CharAction::kSpace: out::soChar(r.context, kSpaceCode); break;
+    case CharAction::kSpecial: out::soSpecial(r.context, rule.a, rule.b); break;
     case CharAction::kNoJoin:
       out::soSpecial(r.context, rule.a, rule.b);
       r.suppressJoin = true;
       break;
-    case CharAction::kNothing:
-      break;
-    case CharAction::kLeadingIndent:
-      countLeadingIndent(r);
-      break;
+    case CharAction::kNothing: break;
+    case CharAction::kLeadingIndent: countLeadingIndent(r); break;
     case CharAction::kShorten:
       shortenLine(r);
       ++r.column;
       out::soChar(r.context, kSpaceCode);
       r.last208Column = r.column;
       return false;
-    case CharAction::kParagraphEnd:
-      return endParagraph(r);
+    case CharAction::kParagraphEnd: return endParagraph(r);
   }
   if (rule.advancesColumn) ++r.column;
   return false;
@@ -177,12 +169,9 @@ int32_t streamRead(CharFile *f, SamProc *context) {
   reportIndents(r);
   while (nextLine(r)) {
     switch (readLine(r)) {
-      case LineEnd::kFinished:
-        break;
-      case LineEnd::kStopped:
-        return 0;
-      case LineEnd::kEndOfData:
-        return -1;
+      case LineEnd::kFinished: break;
+      case LineEnd::kStopped: return 0;
+      case LineEnd::kEndOfData: return -1;
     }
   }
   out::soBreak(context, SO_BREAK_DOCUMENT);

@@ -21,9 +21,7 @@ bool skipPayload(CharFile *f, SamProc *context, uint16_t length) {
 
 // What of a ruler record is left to skip after its entries: nothing when more than its stated
 // length was taken (the next record is found by its marker).
-uint16_t rulerRemainder(int32_t remaining) {
-  return remaining < 0 ? 0 : static_cast<uint16_t>(remaining);
-}
+uint16_t rulerRemainder(int32_t remaining) { return remaining < 0 ? 0 : static_cast<uint16_t>(remaining); }
 
 // A line's ruler takes effect before its characters: tab stops always, margins when they change.
 void applyRuler(SamProc *context, int32_t format) {
@@ -54,8 +52,7 @@ void readText(CharFile *f, SamProc *context, LineHeader &line, uint8_t *text, ui
   line.recUsed += 2;
 }
 
-int32_t readLineHeader(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity,
-                       SamProc *context) {
+int32_t readLineHeader(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity, SamProc *context) {
   line.recLength = static_cast<int16_t>(getWord(f, context));
   applyRuler(context, getByte(f, context));
   line.recUsed = 1;
@@ -102,4 +99,3 @@ int32_t scanLine(CharFile *f, LineHeader &line, uint8_t *text, uint32_t capacity
 }
 
 }  // namespace samna::reference
-

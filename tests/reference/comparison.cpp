@@ -57,8 +57,7 @@ constexpr size_t kReadingState = offsetof(SamData, index);
 
 // The record of the state: the data area, and the character buffer's fields with `next` as an
 // offset into its buffer; `full` adds the buffered bytes and the line codes.
-void appendState(std::string &out, StateDigests &d, const SamProc *context, const CharFile *f,
-                 bool full) {
+void appendState(std::string &out, StateDigests &d, const SamProc *context, const CharFile *f, bool full) {
   const auto *data = reinterpret_cast<const uint8_t *>(&context->data);
   char line[200];
   char *at = line;
@@ -131,8 +130,7 @@ class Reading {
   StateDigests digests_;
 };
 
-Reading::Reading(const std::vector<uint8_t> &file, const HostBehaviour &host)
-    : host_(host), memory_(file) {
+Reading::Reading(const std::vector<uint8_t> &file, const HostBehaviour &host) : host_(host), memory_(file) {
   handle_.ops.close = closeOp;
   handle_.ops.read = readOp;
   handle_.ops.seek = seekOp;
@@ -140,9 +138,7 @@ Reading::Reading(const std::vector<uint8_t> &file, const HostBehaviour &host)
   handle_.self = this;
   if (host_.readSize != 0) {
     const uint32_t most = host_.readSize;
-    memory_.delivers = [most](uint32_t wanted, uint32_t remaining) {
-      return std::min({wanted, remaining, most});
-    };
+    memory_.delivers = [most](uint32_t wanted, uint32_t remaining) { return std::min({wanted, remaining, most}); };
   }
   if (host_.failTellEvery != 0) {
     memory_.fails = [this](host::MemoryFile::Op op) {
@@ -171,16 +167,16 @@ int32_t Reading::closeOp(BlockFile *file) {
 int32_t Reading::readOp(BlockFile *file, void *buffer, uint32_t wanted, uint32_t *got) {
   Reading &r = of(file);
   const int32_t result = r.inner()->read(r.inner(), buffer, wanted, got);
-  r.out += "read " + std::to_string(wanted) + " -> " +
-           (result == 0 ? std::to_string(*got) : std::string("error")) + "\n";
+  r.out +=
+      "read " + std::to_string(wanted) + " -> " + (result == 0 ? std::to_string(*got) : std::string("error")) + "\n";
   return result;
 }
 
 int32_t Reading::seekOp(BlockFile *file, uint32_t whence, int32_t offset) {
   Reading &r = of(file);
   const int32_t result = r.inner()->seek(r.inner(), whence, offset);
-  r.out += "seek " + std::to_string(whence) + " " + std::to_string(offset) + " -> " +
-           (result == 0 ? "ok" : "error") + "\n";
+  r.out +=
+      "seek " + std::to_string(whence) + " " + std::to_string(offset) + " -> " + (result == 0 ? "ok" : "error") + "\n";
   return result;
 }
 
@@ -202,13 +198,9 @@ int32_t Reading::called(VwUser user1, const char *name, Args... args) {
 }
 
 int32_t Reading::soChar(int32_t c, VwUser u1, VwUser) { return called(u1, "char", c); }
-int32_t Reading::soTwo(int32_t a, int32_t b, VwUser u1, VwUser) {
-  return called(u1, "special", a, b);
-}
+int32_t Reading::soTwo(int32_t a, int32_t b, VwUser u1, VwUser) { return called(u1, "special", a, b); }
 int32_t Reading::soAttr(int32_t a, int32_t b, VwUser u1, VwUser) { return called(u1, "attr", a, b); }
-int32_t Reading::soMargins(int32_t a, int32_t b, VwUser u1, VwUser) {
-  return called(u1, "margins", a, b);
-}
+int32_t Reading::soMargins(int32_t a, int32_t b, VwUser u1, VwUser) { return called(u1, "margins", a, b); }
 int32_t Reading::soIndents(int32_t a, int32_t b, int32_t c, VwUser u1, VwUser) {
   return called(u1, "indents", a, b, c);
 }
@@ -274,8 +266,7 @@ void Reading::readAll(ReadRoutine read, uint32_t maxCalls) {
 
 }  // namespace
 
-std::string trace(const std::vector<uint8_t> &file, const HostBehaviour &host, ReadRoutine read,
-                  uint32_t maxCalls) {
+std::string trace(const std::vector<uint8_t> &file, const HostBehaviour &host, ReadRoutine read, uint32_t maxCalls) {
   Reading reading(file, host);
   reading.readAll(read, maxCalls);
   return std::move(reading.out);
@@ -300,9 +291,8 @@ std::string difference(const std::string &expected, const std::string &actual) {
     const size_t end = s.find('\n', from);
     return s.substr(from, end == std::string::npos ? std::string::npos : end - from);
   };
-  return "traces part at line " + std::to_string(line) + "\nbefore:\n" +
-         expected.substr(context, lineStart - context) + "expected: " +
-         lineAt(expected, lineStart) + "\nactual:   " + lineAt(actual, lineStart) + "\n";
+  return "traces part at line " + std::to_string(line) + "\nbefore:\n" + expected.substr(context, lineStart - context) +
+         "expected: " + lineAt(expected, lineStart) + "\nactual:   " + lineAt(actual, lineStart) + "\n";
 }
 
 }  // namespace samna::reference

@@ -20,8 +20,7 @@ int32_t getWord(CharFile *f, SamProc *context);
 // Applies one attribute byte, bit by bit.
 void setAttributes(int16_t attribute, SamProc *context);
 // The record scanner: to the next text line and its header.
-int32_t scanLine(CharFile *f, text::LineHeader &line, uint8_t *text, uint32_t capacity,
-                 SamProc *context);
+int32_t scanLine(CharFile *f, text::LineHeader &line, uint8_t *text, uint32_t capacity, SamProc *context);
 // VwStreamRead.
 int32_t streamRead(CharFile *f, SamProc *context);
 

@@ -77,18 +77,8 @@ std::vector<ChainCase> chainCases() {
       {"EndsInsideTheReadOn", {{0, {1}}}, 3, 1024 + 7, {1, 2}},
       // Page 1's IndexBlock cut after entry 1 whole, or in the middle of entry 1: a word whose
       // high byte is missing has 0xFF there and is empty.
-      {"NextIndexCutAfterAWord",
-       {{1, {1}}, {0, {5, 9, 7}}},
-       256,
-       kPage + 10,
-       blocks({{1, 2, 5}, range(9, 254)}),
-       1},
-      {"NextIndexCutInsideAWord",
-       {{1, {1}}, {0, {5, 9, 7}}},
-       256,
-       kPage + 9,
-       blocks({{1, 2}, range(5, 254)}),
-       1},
+      {"NextIndexCutAfterAWord", {{1, {1}}, {0, {5, 9, 7}}}, 256, kPage + 10, blocks({{1, 2, 5}, range(9, 254)}), 1},
+      {"NextIndexCutInsideAWord", {{1, {1}}, {0, {5, 9, 7}}}, 256, kPage + 9, blocks({{1, 2}, range(5, 254)}), 1},
       {"FileShorterThanABlock", {{0, {1}}}, 1, 300, {}},
       {"IndexCutInsideTheFirstEntry", {{0, {1}}}, 1, 7, {}},
       {"EmptyFile", {{0, {1}}}, 1, 0, {}},
@@ -139,8 +129,8 @@ TEST_P(Continuation, OtherThanOneNeverSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, Continuation,
-                         testing::Values(int16_t{0}, int16_t{2}, int16_t{-1}, int16_t{0x0100},
-                                         int16_t{0x0101}, int16_t{-32767}, int16_t{32767}));
+                         testing::Values(int16_t{0}, int16_t{2}, int16_t{-1}, int16_t{0x0100}, int16_t{0x0101},
+                                         int16_t{-32767}, int16_t{32767}));
 
 // ---- Documents laid out by the writer --------------------------------------------------------
 
@@ -206,10 +196,8 @@ TEST_P(PackedChain, StreamGivesTheLogicalBytesAndFollowsTheReferenceReader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PackedChain,
-    testing::Values(PackCase{"FullPageInOrder", 300, {}},
-                    PackCase{"ExactlyOneFullPage", 253, {}},
-                    PackCase{"ThreePagesShuffled", 600, {.seed = 7}},
-                    PackCase{"Descending", 400, {.descending = true}},
+    testing::Values(PackCase{"FullPageInOrder", 300, {}}, PackCase{"ExactlyOneFullPage", 253, {}},
+                    PackCase{"ThreePagesShuffled", 600, {.seed = 7}}, PackCase{"Descending", 400, {.descending = true}},
                     PackCase{"ShuffledWithEmptyEntriesBetween", 420, {.perPage = 200, .seed = 3, .emptyEvery = 5}},
                     PackCase{"TrailingEmpties", 500, {.perPage = 250, .trailingEmpty = 3}},
                     PackCase{"ShuffledTrailingEmpties", 500, {.perPage = 120, .seed = 11, .trailingEmpty = 1}},
@@ -293,7 +281,7 @@ TEST(EndOfData, ByteFFIsDataAndWordsAtTheEnd) {
   Session s(file);
   ASSERT_EQ(s.open(), 0);
   EXPECT_EQ(sam_getbyte(s.charFile, s.context), 255);
-  EXPECT_EQ(sam_getint(s.charFile, s.context), -1);  // FF FF: the same value as end of data
+  EXPECT_EQ(sam_getint(s.charFile, s.context), -1);     // FF FF: the same value as end of data
   EXPECT_EQ(sam_getbyte(s.charFile, s.context), 0x12);  // and still data after it
   EXPECT_EQ(sam_getint(s.charFile, s.context), -1);
   EXPECT_EQ(s.data().save.blockOffset, 6);  // both bytes of a word are taken, even at the end
@@ -326,13 +314,10 @@ TEST_P(Word, IsLittleEndianAndSigned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Word,
-                         testing::Values(WordCase{{0x34, 0x12}, false, 0x1234},
-                                         WordCase{{0x00, 0x80}, false, -32768},
-                                         WordCase{{0xFF, 0xFF}, false, -1},
-                                         WordCase{{0xFF, 0x7F}, false, 32767},
+                         testing::Values(WordCase{{0x34, 0x12}, false, 0x1234}, WordCase{{0x00, 0x80}, false, -32768},
+                                         WordCase{{0xFF, 0xFF}, false, -1}, WordCase{{0xFF, 0x7F}, false, 32767},
                                          WordCase{{0x80, 0x00}, false, 128},
-                                         WordCase{{0x34}, true, static_cast<int16_t>(0xFF34)},
-                                         WordCase{{}, true, -1}));
+                                         WordCase{{0x34}, true, static_cast<int16_t>(0xFF34)}, WordCase{{}, true, -1}));
 
 TEST(Words, AcrossABlockChange) {
   Bytes file = layout({{0, {2, 1}}}, 3);
@@ -395,8 +380,8 @@ TEST_P(SeekFault, IsNotReportedAndTheRefillPositionsAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SeekFault,
     testing::Values(SeekFaultCase{"AtTheOpen", {{0, {5, 6}}}, 8, 5 * kBlock, {5, 5, 6, 7}},
-                    SeekFaultCase{"AtABlockChange", {{0, {1, 20, 2}}}, 21, 20 * kBlock,
-                                  blocks({{1, 20, 20}, range(2, 20)})},
+                    SeekFaultCase{
+                        "AtABlockChange", {{0, {1, 20, 2}}}, 21, 20 * kBlock, blocks({{1, 20, 20}, range(2, 20)})},
                     SeekFaultCase{"AtAPageStep", {{1, {200}}, {0, {260}}}, 261, kPage, {200, 201, 260}}),
     [](const auto &info) { return info.param.name; });
 

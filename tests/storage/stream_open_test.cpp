@@ -59,17 +59,16 @@ std::vector<int16_t> onlyLastEntry() {
   return entries;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Open,
-    testing::Values(OpenCase{"FirstEntryUsed", {{0, {1, 2}}}, 3, {}, 1, 512},
-                    OpenCase{"EmptyEntriesFirst", {{0, {0, -1, -32768, 9}}}, 10, {}, 4, 9 * 512},
-                    OpenCase{"OnlyTheLastEntryUsed", {{0, onlyLastEntry()}}, 8, {}, 253, 7 * 512},
-                    OpenCase{"NoUsedEntry", {{1, {}}}, 3, {}, 253, 512},
-                    OpenCase{"NoSignature", {{0, {2}, 0}}, 3, {}, 1, 1024},
-                    OpenCase{"ShorterThanABlock", {{0, {3}}}, 1, 100, 1, 3 * 512},
-                    OpenCase{"IndexCutInsideTheFirstEntry", {{0, {3}}}, 1, 7, 253, 512},
-                    OpenCase{"Empty", {{0, {3}}}, 1, 0, 253, 512}),
-    [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, Open,
+                         testing::Values(OpenCase{"FirstEntryUsed", {{0, {1, 2}}}, 3, {}, 1, 512},
+                                         OpenCase{"EmptyEntriesFirst", {{0, {0, -1, -32768, 9}}}, 10, {}, 4, 9 * 512},
+                                         OpenCase{"OnlyTheLastEntryUsed", {{0, onlyLastEntry()}}, 8, {}, 253, 7 * 512},
+                                         OpenCase{"NoUsedEntry", {{1, {}}}, 3, {}, 253, 512},
+                                         OpenCase{"NoSignature", {{0, {2}, 0}}, 3, {}, 1, 1024},
+                                         OpenCase{"ShorterThanABlock", {{0, {3}}}, 1, 100, 1, 3 * 512},
+                                         OpenCase{"IndexCutInsideTheFirstEntry", {{0, {3}}}, 1, 7, 253, 512},
+                                         OpenCase{"Empty", {{0, {3}}}, 1, 0, 253, 512}),
+                         [](const auto &info) { return info.param.name; });
 
 // Everything the open sets, byte for byte: any state of an earlier document is gone, and the
 // output routines and user words stay as the host installed them.
@@ -122,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DataArea,
     testing::Values(DataAreaCase{"WholeIndex", {}, {0x531A, 1, static_cast<int16_t>(0xBEEF)}, {4, -2, 0, 3}, 0, 1},
                     // 0x1A 0x53 0x01: the continuation's high byte and everything after it missing.
-                    DataAreaCase{"IndexCutAfterThreeBytes", 3, {0x531A, static_cast<int16_t>(0xFF01), -1}, {}, -1, 253}),
+                    DataAreaCase{
+                        "IndexCutAfterThreeBytes", 3, {0x531A, static_cast<int16_t>(0xFF01), -1}, {}, -1, 253}),
     [](const auto &info) { return info.param.name; });
 
 TEST(Reopen, OnTheSameContextStartsFromScratch) {
@@ -179,13 +179,12 @@ TEST_P(OpensAllTheSame, ResultZeroAndTheDocumentEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Files, OpensAllTheSame,
                          testing::Values(Bytes{}, Bytes{0x1A}, Bytes(511, 0x53), Bytes{0x1A, 0x53, 1, 0, 0, 0, 1, 0},
-                                         Bytes(1024, 0xFF),
-                                         layout({{0, {40}}}, 2),        // its one entry past the end
-                                         layout({{0, {1}, 0x0000}}, 2)  // no signature, zero data
+                                         Bytes(1024, 0xFF), layout({{0, {40}}}, 2),  // its one entry past the end
+                                         layout({{0, {1}, 0x0000}}, 2)               // no signature, zero data
                                          ),
                          [](const testing::TestParamInfo<Bytes> &info) {
-                           return "File" + std::to_string(info.index) + "Of" +
-                                  std::to_string(info.param.size()) + "Bytes";
+                           return "File" + std::to_string(info.index) + "Of" + std::to_string(info.param.size()) +
+                                  "Bytes";
                          });
 
 // ---- The section -----------------------------------------------------------------------------
@@ -193,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Files, OpensAllTheSame,
 struct SectionCalls {
   std::vector<std::array<int64_t, 3>> calls;  // zero, user1, user2
   static int32_t soSection(int32_t zero, VwUser user1, VwUser user2) {
-    reinterpret_cast<SectionCalls *>(user1)->calls.push_back({zero, static_cast<int64_t>(user1), static_cast<int64_t>(user2)});
+    reinterpret_cast<SectionCalls *>(user1)->calls.push_back(
+        {zero, static_cast<int64_t>(user1), static_cast<int64_t>(user2)});
     return 7;  // not looked at
   }
 };

@@ -219,8 +219,7 @@ TEST_P(Across, EveryRecordedPositionReadsOnAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Across,
-    testing::Values(AcrossCase{"FullPagesInOrder", 600, {}},
-                    AcrossCase{"FullPagesShuffled", 600, {.seed = 9}},
+    testing::Values(AcrossCase{"FullPagesInOrder", 600, {}}, AcrossCase{"FullPagesShuffled", 600, {.seed = 9}},
                     AcrossCase{"TrailingEmptiesShuffled", 600, {.perPage = 200, .seed = 5, .trailingEmpty = 2}},
                     AcrossCase{"EmptiesBetweenDescending", 500, {.perPage = 180, .emptyEvery = 3, .descending = true}},
                     AcrossCase{"EightShortPages", 300, {.perPage = 40, .seed = 2}}),
@@ -263,9 +262,9 @@ std::vector<PageSpec> sharedBlockPages() { return {{1, {5, 7}}, {1, {6, 300}}, {
 
 struct ChoiceCase {
   std::string name;
-  size_t loadAt;    // bytes read from the open before restoring: which page is loaded
-  size_t recordAt;  // bytes read from the open before recording
-  int16_t page;     // the page loaded after the restore
+  size_t loadAt;               // bytes read from the open before restoring: which page is loaded
+  size_t recordAt;             // bytes read from the open before recording
+  int16_t page;                // the page loaded after the restore
   std::vector<uint32_t> then;  // the blocks that follow the rest of the recorded one
   std::vector<PageSpec> pages = sharedBlockPages();
   uint32_t fileBlocks = 511;
@@ -298,20 +297,24 @@ constexpr size_t kInPage1 = 3 * kBlock + 10;  // block 6
 constexpr size_t kInPage2 = 6 * kBlock + 10;  // the second block 5
 INSTANTIATE_TEST_SUITE_P(
     Positions, Choice,
-    testing::Values(ChoiceCase{"SharedBlockStaysOnTheLoadedPage", kInPage2, 6 * kBlock + 10, 2, {510}},
-                    ChoiceCase{"SharedBlockTakesTheFirstPageThatFits", kInPage1, 6 * kBlock + 10, 0, {7, 8, 6}},
-                    ChoiceCase{"BlockOfPageOneFromPageTwo", kInPage2, 4 * kBlock + 10, 1, {301, 5}},
-                    ChoiceCase{"ReadOnBlockOfPageZeroFromPageTwo", kInPage2, 2 * kBlock + 10, 0, {6, 300}},
-                    ChoiceCase{"ReadOnBlockOfPageOneFromPageZero", 10, 5 * kBlock + 10, 1, {5, 510}},
-                    ChoiceCase{"LastBlockOfPageTwoFromPageZero", 10, 7 * kBlock + 10, 2, {}},
-                    // A page that uses no entry holds the blocks after its IndexBlock, every entry
-                    // passed. Streams: 1 2 | 255 ... 299, and 1 2 | 255 | 600.
-                    ChoiceCase{"LastPageWithoutEntries", 10, 7 * kBlock + 10, 1, blocks(261, 299),
-                               {{1, {1}}, {0, {}}}, 300},
-                    ChoiceCase{"MiddlePageWithoutEntries", 10, 2 * kBlock + 10, 1, {600},
-                               {{1, {1}}, {1, {}}, {0, {600}}}, 601},
-                    ChoiceCase{"BackFromAfterAPageWithoutEntries", 3 * kBlock + 10, 10, 0, {2, 255, 600},
-                               {{1, {1}}, {1, {}}, {0, {600}}}, 601}),
+    testing::Values(
+        ChoiceCase{"SharedBlockStaysOnTheLoadedPage", kInPage2, 6 * kBlock + 10, 2, {510}},
+        ChoiceCase{"SharedBlockTakesTheFirstPageThatFits", kInPage1, 6 * kBlock + 10, 0, {7, 8, 6}},
+        ChoiceCase{"BlockOfPageOneFromPageTwo", kInPage2, 4 * kBlock + 10, 1, {301, 5}},
+        ChoiceCase{"ReadOnBlockOfPageZeroFromPageTwo", kInPage2, 2 * kBlock + 10, 0, {6, 300}},
+        ChoiceCase{"ReadOnBlockOfPageOneFromPageZero", 10, 5 * kBlock + 10, 1, {5, 510}},
+        ChoiceCase{"LastBlockOfPageTwoFromPageZero", 10, 7 * kBlock + 10, 2, {}},
+        // A page that uses no entry holds the blocks after its IndexBlock, every entry
+        // passed. Streams: 1 2 | 255 ... 299, and 1 2 | 255 | 600.
+        ChoiceCase{"LastPageWithoutEntries", 10, 7 * kBlock + 10, 1, blocks(261, 299), {{1, {1}}, {0, {}}}, 300},
+        ChoiceCase{"MiddlePageWithoutEntries", 10, 2 * kBlock + 10, 1, {600}, {{1, {1}}, {1, {}}, {0, {600}}}, 601},
+        ChoiceCase{"BackFromAfterAPageWithoutEntries",
+                   3 * kBlock + 10,
+                   10,
+                   0,
+                   {2, 255, 600},
+                   {{1, {1}}, {1, {}}, {0, {600}}},
+                   601}),
     [](const auto &info) { return info.param.name; });
 
 // ---- Damaged save areas ------------------------------------------------------------------------
@@ -350,10 +353,8 @@ TEST_P(RestoredSlot, OutsideItsRangeCountsAsTheNearestEnd) {
 INSTANTIATE_TEST_SUITE_P(Slots, RestoredSlot,
                          testing::Values(SlotCase{-5, {3, 1, 2, 3, 260}, 1, 0},
                                          SlotCase{-32768, {3, 1, 2, 3, 260}, 1, 0},
-                                         SlotCase{0, {3, 1, 2, 3, 260}, 1, 0},
-                                         SlotCase{253, {260}, 1, 1},
-                                         SlotCase{254, {260}, 1, 1},
-                                         SlotCase{300, {260}, 1, 1},
+                                         SlotCase{0, {3, 1, 2, 3, 260}, 1, 0}, SlotCase{253, {260}, 1, 1},
+                                         SlotCase{254, {260}, 1, 1}, SlotCase{300, {260}, 1, 1},
                                          SlotCase{32767, {260}, 1, 1}));
 
 // A position that no page of the chain can hold leaves the loaded page as it is.
@@ -392,8 +393,7 @@ TEST_P(MadeUp, FitsNoPageAndTheLoadedPageStays) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, MadeUp,
                          testing::Values(MadeUpCase{"BlockListedNowhereAtThatSlot", 7 * 512 + 5, 100},
-                                         MadeUpCase{"PastTheEnd", 400 * 512, 1},
-                                         MadeUpCase{"SavedPosMinusOne", -1, 5}),
+                                         MadeUpCase{"PastTheEnd", 400 * 512, 1}, MadeUpCase{"SavedPosMinusOne", -1, 5}),
                          [](const auto &info) { return info.param.name; });
 
 // The search follows the chain: the IndexBlock of a page after one that does not continue is

@@ -137,8 +137,8 @@ Reader::~Reader() {
 // ---- Reading state ---------------------------------------------------------------------------
 
 std::ostream &operator<<(std::ostream &out, const Snapshot &s) {
-  return out << "{byte " << s.byte << ", tell " << s.tell << ", slot " << s.slot << ", blockOffset "
-             << s.blockOffset << ", page " << s.page << "}";
+  return out << "{byte " << s.byte << ", tell " << s.tell << ", slot " << s.slot << ", blockOffset " << s.blockOffset
+             << ", page " << s.page << "}";
 }
 
 Snapshot snapshot(CharFile *f, SamProc *context, int32_t byte) {
@@ -155,12 +155,10 @@ std::vector<Snapshot> trace(CharFile *f, SamProc *context, size_t n) {
   return out;
 }
 
-testing::AssertionResult sameTrace(const std::vector<Snapshot> &expected,
-                                   const std::vector<Snapshot> &actual) {
+testing::AssertionResult sameTrace(const std::vector<Snapshot> &expected, const std::vector<Snapshot> &actual) {
   for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i) {
     if (!(expected[i] == actual[i])) {
-      return testing::AssertionFailure() << "byte " << i << ": expected " << expected[i] << ", got "
-                                         << actual[i];
+      return testing::AssertionFailure() << "byte " << i << ": expected " << expected[i] << ", got " << actual[i];
     }
   }
   if (expected.size() != actual.size()) {
@@ -221,15 +219,13 @@ int32_t ChainModel::byte() {
 testing::AssertionResult followsModel(CharFile *f, SamProc *context, ChainModel &model, size_t n) {
   const Snapshot start = snapshot(f, context);
   if (!(start == model.snapshot())) {
-    return testing::AssertionFailure() << "before the first byte: expected " << model.snapshot()
-                                       << ", got " << start;
+    return testing::AssertionFailure() << "before the first byte: expected " << model.snapshot() << ", got " << start;
   }
   for (size_t i = 0; i < n; ++i) {
     const int32_t want = model.byte();
     const Snapshot got = snapshot(f, context, sam_getbyte(f, context));
     if (!(got == model.snapshot(want))) {
-      return testing::AssertionFailure() << "byte " << i << ": expected " << model.snapshot(want)
-                                         << ", got " << got;
+      return testing::AssertionFailure() << "byte " << i << ": expected " << model.snapshot(want) << ", got " << got;
     }
   }
   return testing::AssertionSuccess();

@@ -45,8 +45,7 @@ std::vector<int32_t> blocksOf(const Bytes &file, const std::vector<uint32_t> &bl
 
 // Reads bytes through sam_getbyte until the first -1, then `tail` more; fails the test past
 // `limit` bytes without one.
-std::vector<int32_t> readToEndOfData(CharFile *f, SamProc *context, size_t tail = 3,
-                                     size_t limit = 64u << 20);
+std::vector<int32_t> readToEndOfData(CharFile *f, SamProc *context, size_t tail = 3, size_t limit = 64u << 20);
 
 // The stream `bytes` up to its first -1, as the blocks of `file` it is made of: block numbers,
 // -1 for 512 bytes that are no block of the file, and a last partial block where the file ends.
@@ -111,8 +110,7 @@ Snapshot snapshot(CharFile *f, SamProc *context, int32_t byte = 0);
 std::vector<Snapshot> trace(CharFile *f, SamProc *context, size_t n);
 
 // Where two traces first differ.
-testing::AssertionResult sameTrace(const std::vector<Snapshot> &expected,
-                                   const std::vector<Snapshot> &actual);
+testing::AssertionResult sameTrace(const std::vector<Snapshot> &expected, const std::vector<Snapshot> &actual);
 
 // ---- A reference reader ----------------------------------------------------------------------
 

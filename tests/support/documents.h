@@ -34,8 +34,8 @@ class Session {
   // results of the calls.
   std::vector<int32_t> readToEnd(int calls = 100000);
 
-  std::array<uint8_t, 24> save() const;  // VwGetData
-  std::array<uint8_t, 24> record();      // VwStreamTell, then VwGetData
+  std::array<uint8_t, 24> save() const;               // VwGetData
+  std::array<uint8_t, 24> record();                   // VwStreamTell, then VwGetData
   void restore(const std::array<uint8_t, 24> &save);  // VwSetData, then VwStreamSeek
 
   // The next n bytes of the logical stream.

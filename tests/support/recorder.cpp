@@ -83,8 +83,7 @@ int32_t Recorder::answerBreak() {
 namespace {
 
 bool printable(const Event &e) {
-  return e.id == SO_CHAR && e.args[0] > 32 && e.args[0] < 127 && e.args[0] != '"' &&
-         e.args[0] != '\\';
+  return e.id == SO_CHAR && e.args[0] > 32 && e.args[0] < 127 && e.args[0] != '"' && e.args[0] != '\\';
 }
 
 bool textLike(const Event &e) { return printable(e) || (e.id == SO_CHAR && e.args[0] == 32); }

@@ -37,8 +37,8 @@ bool run(const Probe &p, Variant v) {
   const std::string expected = p.expected.str();
   if (result == 0 && o.text() == expected && o.save() == saveText(save.bytes())) return true;
   ADD_FAILURE() << p.name << ", " << variantName(v) << "\nresult " << result << "\ncalls:\n"
-                << o.text() << "expected:\n" << expected << "save:     " << o.save()
-                << "\nexpected: " << saveText(save.bytes());
+                << o.text() << "expected:\n"
+                << expected << "save:     " << o.save() << "\nexpected: " << saveText(save.bytes());
   return false;
 }
 

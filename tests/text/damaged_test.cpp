@@ -67,7 +67,10 @@ Bytes randomRecords(Rng &rng) {
         r.line(line);
         break;
       }
-      case 2: r.record(static_cast<uint8_t>(pick(rng, 3) == 0 ? 1 : byte(rng)), Bytes(static_cast<size_t>(pick(rng, 30)), byte(rng))); break;
+      case 2:
+        r.record(static_cast<uint8_t>(pick(rng, 3) == 0 ? 1 : byte(rng)),
+                 Bytes(static_cast<size_t>(pick(rng, 30)), byte(rng)));
+        break;
       case 3: r.raw(Bytes(static_cast<size_t>(1 + pick(rng, 6)), byte(rng))); break;
       default: r.line(textLine(codes, attrs, format));
     }
@@ -80,7 +83,9 @@ Bytes layOut(Rng &rng, const Bytes &logical) {
   switch (pick(rng, 8)) {
     case 0:
     case 1: return writer::pack(logical, {.seed = static_cast<uint32_t>(rng() | 1)}).file;
-    case 2: return chain(logical, 1 + static_cast<uint32_t>(pick(rng, 2)), static_cast<uint32_t>(rng()), pick(rng, 2) == 0).file;
+    case 2:
+      return chain(logical, 1 + static_cast<uint32_t>(pick(rng, 2)), static_cast<uint32_t>(rng()), pick(rng, 2) == 0)
+          .file;
     default: return writer::pack(logical).file;
   }
 }
@@ -106,7 +111,8 @@ void damage(Rng &rng, Bytes &file) {
     case 3: {  // bytes deleted
       const size_t where = at();
       const size_t n = std::min(file.size() - where, static_cast<size_t>(1 + pick(rng, 5)));
-      file.erase(file.begin() + static_cast<std::ptrdiff_t>(where), file.begin() + static_cast<std::ptrdiff_t>(where + n));
+      file.erase(file.begin() + static_cast<std::ptrdiff_t>(where),
+                 file.begin() + static_cast<std::ptrdiff_t>(where + n));
       break;
     }
     case 4: {  // IndexBlock entries and header words replaced
@@ -122,8 +128,7 @@ void damage(Rng &rng, Bytes &file) {
       }
       break;
     }
-    default:
-      break;  // undamaged: the positions alone are random
+    default: break;  // undamaged: the positions alone are random
   }
 }
 
@@ -149,8 +154,8 @@ class HostCheck {
  public:
   std::string failure;
 
-  void check(const std::vector<Event> &ev, int32_t result, const std::vector<int32_t> &answers,
-             const Position &before, const Position &after) {
+  void check(const std::vector<Event> &ev, int32_t result, const std::vector<int32_t> &answers, const Position &before,
+             const Position &after) {
     if (!failure.empty()) return;
     if (result != 0 && result != -1) return fail("result " + std::to_string(result));
     if (ev.size() < 6) return fail("fewer than six announcements");
@@ -193,9 +198,7 @@ class HostCheck {
             return fail("margins without their indents");
           }
           break;
-        case SO_TABS_BEGIN:
-          tabs = 0;
-          break;
+        case SO_TABS_BEGIN: tabs = 0; break;
         case SO_TAB:
           if (tabs < 0 || ++tabs > 30) return fail("tab outside a list or past 30");
           if (!((a[0] == 1 && a[1] == 0) || (a[0] == 4 && a[1] == 46)) || a[2] != 0 || !columns(a[3])) {
@@ -214,13 +217,13 @@ class HostCheck {
             if (answers[breaks++] == 1 && (!last || result != 0)) return fail("stop answered but not honoured");
           }
           break;
-        default:
-          return fail("unexpected output id " + std::to_string(e.id));
+        default: return fail("unexpected output id " + std::to_string(e.id));
       }
     }
     if (tabs >= 0) return fail("tab list open at the end of the call");
     const Event &end = ev.back();
-    const bool stopped = end.id == SO_BREAK && end.args[0] == SO_BREAK_PARAGRAPH && !answers.empty() && answers.back() == 1;
+    const bool stopped =
+        end.id == SO_BREAK && end.args[0] == SO_BREAK_PARAGRAPH && !answers.empty() && answers.back() == 1;
     const bool documentEnd = end.id == SO_BREAK && end.args[0] == SO_BREAK_DOCUMENT;
     if (result == 0 && !stopped && !documentEnd) return fail("result 0 without a stop or the end");
     if (result == -1 && documentEnd) return fail("result -1 after the document end");

@@ -25,7 +25,8 @@ struct RulerDef {
 
 std::vector<RulerDef> rulerDefs() {
   std::vector<Tab> thirty;
-  for (uint8_t i = 0; i < 30; ++i) thirty.push_back({i % 4 == 0 ? uint8_t{'N'} : uint8_t{'T'}, static_cast<uint8_t>(3 + 2 * i)});
+  for (uint8_t i = 0; i < 30; ++i)
+    thirty.push_back({i % 4 == 0 ? uint8_t{'N'} : uint8_t{'T'}, static_cast<uint8_t>(3 + 2 * i)});
   return {
       {10, 65, {{'T', 20}, {'N', 40}}},
       {5, 70, {}},
@@ -204,7 +205,11 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"full IndexPages in file order", 270000, 1,
-     [](const Bytes &l) { const writer::Packed p = writer::pack(l); return Chain{p.file, p.blocks, p.pages}; }, 3},
+     [](const Bytes &l) {
+       const writer::Packed p = writer::pack(l);
+       return Chain{p.file, p.blocks, p.pages};
+     },
+     3},
     {"IndexPages of 127 blocks and 126 empty entries, shuffled", 140000, 2,
      [](const Bytes &l) {
        const writer::Packed p = writer::pack(l, {.perPage = 127, .seed = 17, .emptyEvery = 1});

@@ -17,10 +17,10 @@ using writer::bytesOf;
 
 constexpr Variant kVariants[] = {Variant::kText, Variant::kPairs};
 
-constexpr size_t kBodyStart = 4;    // a body-start record without payload
-constexpr size_t kEnvelope = 4;     // marker, type, length
-constexpr size_t kLineHead = 14;    // format, 12 bytes, has-text byte
-constexpr size_t kTextHead = 18;    // and the text length and the first run
+constexpr size_t kBodyStart = 4;  // a body-start record without payload
+constexpr size_t kEnvelope = 4;   // marker, type, length
+constexpr size_t kLineHead = 14;  // format, 12 bytes, has-text byte
+constexpr size_t kTextHead = 18;  // and the text length and the first run
 
 TEST(Lines, ParagraphOfTwoCharactersReadOn) {
   for (Variant v : kVariants) {
@@ -93,7 +93,10 @@ TEST(Lines, StopInTheMiddleOfALineDropsItsRest) {
     SCOPED_TRACE(variantName(v));
     writer::Records records;
     records.bodyStart();
-    addLine(records, v, bytesOf("ab\x11" "cd"), {0, 0, 0x40, 0x40, 0x40});
+    addLine(records, v,
+            bytesOf("ab\x11"
+                    "cd"),
+            {0, 0, 0x40, 0x40, 0x40});
     addLine(records, v, "ef\x11").end();
     Opened o(records);
     o.answer([](int paragraph) { return paragraph == 0 ? 1 : 0; });
@@ -154,7 +157,10 @@ TEST(Lines, FirstCode208CutsEightCodes) {
     records.bodyStart();
     std::vector<uint8_t> attrs(12, 0x40);
     for (int i = 0; i < 4; ++i) attrs[static_cast<size_t>(i)] = 0;
-    addLine(records, v, bytesOf("a\xd0" "bcdefghijk"), attrs);
+    addLine(records, v,
+            bytesOf("a\xd0"
+                    "bcdefghijk"),
+            attrs);
     addLine(records, v, "XY\x11").end();
     Opened o(records);
     EXPECT_EQ(o.read(), 0);
@@ -174,11 +180,20 @@ TEST(Lines, Code208Counting) {
   };
   const Case cases[] = {
       // 20 codes: 208 leaves 11, a letter 10, the second 208 after it 5.
-      {"208, a letter, 208", "\xd0" "a\xd0" + std::string(17, 'x'), " a xxxxx "},
+      {"208, a letter, 208",
+       "\xd0"
+       "a\xd0" +
+           std::string(17, 'x'),
+       " a xxxxx "},
       {"208 208 in a row", "\xd0\xd0" + std::string(18, 'x'), "  " + std::string(10, 'x') + " "},
       {"208, 35, 208", "\xd0#\xd0" + std::string(17, 'x'), " # " + std::string(9, 'x') + " "},
       // Each new 208 compares with the column after the last one, not with the first.
-      {"208 a 208 b 208", "\xd0" "a\xd0" "b\xd0" + std::string(20, 'x'), " a b xxxx "},
+      {"208 a 208 b 208",
+       "\xd0"
+       "a\xd0"
+       "b\xd0" +
+           std::string(20, 'x'),
+       " a b xxxx "},
       // A line's 208 count starts afresh on the next line.
       {"208 on two lines", "\xd0" + std::string(9, 'y'), " y "},
       // The count reaches exactly 0 at the 208: nothing after it is handled.
@@ -190,7 +205,10 @@ TEST(Lines, Code208Counting) {
       writer::Records records;
       records.bodyStart();
       addLine(records, v, c.codes);
-      addLine(records, v, "\xd0" "a\xd0" + std::string(17, 'w'));  // the second line as the first case
+      addLine(records, v,
+              "\xd0"
+              "a\xd0" +
+                  std::string(17, 'w'));  // the second line as the first case
       records.end();
       Opened o(records);
       EXPECT_EQ(o.read(), 0);
@@ -221,14 +239,26 @@ TEST(Lines, JoiningSpaces) {
   const JoinCase cases[] = {
       {"a line ending in a letter", {"ab", "cd\x11"}, Calls().chars("ab cd").paragraph()},
       {"a line ending in 32", {"ab ", "cd\x11"}, Calls().chars("ab cd").paragraph()},
-      {"a 196 anywhere in the line", {"a\xc4" "b", "cd\x11"}, Calls().ch('a').special(196, 6).chars("bcd").paragraph()},
-      {"a 196 on an earlier line only", {"a\xc4", "b", "c\x11"}, Calls().ch('a').special(196, 6).chars("b c").paragraph()},
+      {"a 196 anywhere in the line",
+       {"a\xc4"
+        "b",
+        "cd\x11"},
+       Calls().ch('a').special(196, 6).chars("bcd").paragraph()},
+      {"a 196 on an earlier line only",
+       {"a\xc4", "b", "c\x11"},
+       Calls().ch('a').special(196, 6).chars("b c").paragraph()},
       {"an empty first line", {"", "cd\x11"}, Calls().chars("cd").paragraph()},
       {"an empty line after a letter", {"ab", "", "cd\x11"}, Calls().chars("ab  cd").paragraph()},
       {"an empty line after 32", {"a ", "", "cd\x11"}, Calls().chars("a cd").paragraph()},
       {"an empty line after a 196", {"a\xc4", "", "cd\x11"}, Calls().ch('a').special(196, 6).chars(" cd").paragraph()},
-      {"an empty line after a paragraph end", {"a\x11", "", "cd\x11"}, Calls().ch('a').paragraph().chars(" cd").paragraph()},
-      {"a line whose code 17 is not the last", {"a\x11" "b", "cd\x11"}, Calls().ch('a').paragraph().chars("bcd").paragraph()},
+      {"an empty line after a paragraph end",
+       {"a\x11", "", "cd\x11"},
+       Calls().ch('a').paragraph().chars(" cd").paragraph()},
+      {"a line whose code 17 is not the last",
+       {"a\x11"
+        "b",
+        "cd\x11"},
+       Calls().ch('a').paragraph().chars("bcd").paragraph()},
   };
   for (Variant v : kVariants) {
     for (const JoinCase &c : cases) {
@@ -296,10 +326,16 @@ TEST(Lines, IndentsFromFirstAndLastLine) {
     SCOPED_TRACE(variantName(v));
     writer::Records records;
     records.bodyStart();
-    addLine(records, v, "\xfa\xfa" "ab");
-    addLine(records, v, "\xaf\xaf\xaf" "mid");  // a middle line's leading codes count nothing
+    addLine(records, v,
+            "\xfa\xfa"
+            "ab");
+    addLine(records, v,
+            "\xaf\xaf\xaf"
+            "mid");  // a middle line's leading codes count nothing
     const size_t third = records.size();
-    addLine(records, v, "\xaf" "c\x11");
+    addLine(records, v,
+            "\xaf"
+            "c\x11");
     addLine(records, v, "d\x11").end();
     Opened o(records);
     o.answer([](int paragraph) { return paragraph == 0 ? 1 : 0; });
@@ -330,18 +366,33 @@ TEST(Lines, IndentsAroundAParagraphEndInsideALine) {
     SCOPED_TRACE(variantName(v));
     writer::Records records;
     records.bodyStart();
-    addLine(records, v, "\xaf" "a\x11\xaf" "b\x11" "c");
-    addLine(records, v, "\xaf" "d\x11");
+    addLine(records, v,
+            "\xaf"
+            "a\x11\xaf"
+            "b\x11"
+            "c");
+    addLine(records, v,
+            "\xaf"
+            "d\x11");
     addLine(records, v, "e");
-    addLine(records, v, "\xfa\xfa" "f\x11").end();
+    addLine(records, v,
+            "\xfa\xfa"
+            "f\x11")
+        .end();
     Opened o(records);
     EXPECT_EQ(o.read(), 0);
     EXPECT_EQ(o.text(), Calls()
                             .start()
-                            .ch('a').indents(1, 1).paragraph()
-                            .ch('b').paragraph()  // the same counts: no change
-                            .chars("cd").paragraph()  // the line after a mid-line end is a first line
-                            .chars("e f").indents(2, 0).paragraph()
+                            .ch('a')
+                            .indents(1, 1)
+                            .paragraph()
+                            .ch('b')
+                            .paragraph()  // the same counts: no change
+                            .chars("cd")
+                            .paragraph()  // the line after a mid-line end is a first line
+                            .chars("e f")
+                            .indents(2, 0)
+                            .paragraph()
                             .end()
                             .str());
     Save save;
@@ -384,7 +435,9 @@ TEST(Lines, ParagraphFlagInForce) {
       writer::Records records;
       records.bodyStart();
       addLine(records, v, "ab");
-      addLine(records, v, "\xaf" "c\x11");
+      addLine(records, v,
+              "\xaf"
+              "c\x11");
       addLine(records, v, "d\x11").end();
       Opened o(records);
       std::array<uint8_t, 24> start = o.s.record();

@@ -35,7 +35,8 @@ writer::Records mediumDocument(int paragraphs = 40) {
       if (l == 0 && p % 4 == 0) codes = {0xFA, 0xFA};
       if (l == lines - 1 && p % 5 == 0) codes.push_back(0xAF);
       const size_t length = 30 + static_cast<size_t>(p * 37 + l * 11) % 120;
-      for (size_t i = 0; i < length; ++i) codes.push_back(static_cast<uint8_t>(words[(i + static_cast<size_t>(p)) % words.size()]));
+      for (size_t i = 0; i < length; ++i)
+        codes.push_back(static_cast<uint8_t>(words[(i + static_cast<size_t>(p)) % words.size()]));
       if (p % 7 == 3 && l == 0) codes.push_back(0xC4);
       if (l == lines - 1) codes.push_back(17);
       std::vector<uint8_t> a;
@@ -57,7 +58,8 @@ Chain packed(const writer::Packed &p) { return {p.file, p.blocks, p.pages}; }
 
 const Layout kLayouts[] = {
     {"one IndexPage in file order", [](const Bytes &l) { return packed(writer::pack(l)); }},
-    {"one IndexPage shuffled, empty entries between", [](const Bytes &l) { return packed(writer::pack(l, {.seed = 5, .emptyEvery = 2})); }},
+    {"one IndexPage shuffled, empty entries between",
+     [](const Bytes &l) { return packed(writer::pack(l, {.seed = 5, .emptyEvery = 2})); }},
     {"one IndexPage descending", [](const Bytes &l) { return packed(writer::pack(l, {.descending = true})); }},
     {"one block listed per IndexPage", [](const Bytes &l) { return chain(l, 1); }},
     {"two blocks per IndexPage, shuffled, empty entries between", [](const Bytes &l) { return chain(l, 2, 11, true); }},
@@ -112,7 +114,8 @@ TEST(Positions, StepsGiveTheCallsOfOneRead) {
       const Step &step = steps[k];
       EXPECT_EQ(step.result, 0);
       // Each call announces the attributes and indents that the previous one left in force.
-      const std::vector<Event> opening(step.events.begin(), step.events.begin() + std::min<size_t>(6, step.events.size()));
+      const std::vector<Event> opening(step.events.begin(),
+                                       step.events.begin() + std::min<size_t>(6, step.events.size()));
       EXPECT_EQ(eventText(opening), Calls().start(attrBits, leftIndent, firstIndent).str());
       const Event last{SO_BREAK, {k + 1 < steps.size() ? SO_BREAK_PARAGRAPH : SO_BREAK_DOCUMENT, 0}};
       EXPECT_EQ(eventText({step.events.back()}), eventText({last}));

@@ -97,11 +97,10 @@ Save parseSave(const std::array<uint8_t, 24> &bytes) {
 std::string saveText(const std::array<uint8_t, 24> &bytes) {
   const Save s = parseSave(bytes);
   std::ostringstream out;
-  out << "savedPos " << s.savedPos << ", lineNo " << s.lineNo << ", slot " << s.slot
-      << ", blockOffset " << s.blockOffset << ", flags " << s.flags << ", curRight "
-      << int{s.curRight} << ", curLeft " << int{s.curLeft} << ", attrBits " << int{s.attrBits}
-      << ", firstIndent " << int{s.firstIndent} << ", leftIndent " << int{s.leftIndent}
-      << ", reserved " << int{s.reserved1} << ' ' << int{s.reserved2} << ", bodyStarted "
+  out << "savedPos " << s.savedPos << ", lineNo " << s.lineNo << ", slot " << s.slot << ", blockOffset "
+      << s.blockOffset << ", flags " << s.flags << ", curRight " << int{s.curRight} << ", curLeft " << int{s.curLeft}
+      << ", attrBits " << int{s.attrBits} << ", firstIndent " << int{s.firstIndent} << ", leftIndent "
+      << int{s.leftIndent} << ", reserved " << int{s.reserved1} << ' ' << int{s.reserved2} << ", bodyStarted "
       << int{s.bodyStarted} << ", tail " << int{s.unused[0]} << ' ' << int{s.unused[1]};
   return out.str();
 }
@@ -143,8 +142,7 @@ void codeOutput(Calls &calls, uint8_t code, bool ignoredAttr) {
   }
 }
 
-writer::TextLine textLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs,
-                          uint8_t format) {
+writer::TextLine textLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs, uint8_t format) {
   writer::TextLine line;
   line.format = format;
   line.codes = codes;
@@ -160,8 +158,7 @@ writer::TextLine textLine(const writer::Bytes &codes, const std::vector<uint8_t>
   return line;
 }
 
-writer::PairsLine pairsLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs,
-                            uint8_t format) {
+writer::PairsLine pairsLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs, uint8_t format) {
   writer::PairsLine line;
   line.format = format;
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -235,7 +232,8 @@ std::string firstDifference(const std::vector<Event> &actual, const std::vector<
   auto window = [i](const std::vector<Event> &events) {
     const size_t from = i < 8 ? 0 : i - 8;
     const size_t to = std::min(events.size(), i + 8);
-    return eventText({events.begin() + static_cast<std::ptrdiff_t>(from), events.begin() + static_cast<std::ptrdiff_t>(to)});
+    return eventText(
+        {events.begin() + static_cast<std::ptrdiff_t>(from), events.begin() + static_cast<std::ptrdiff_t>(to)});
   };
   return "calls differ at " + std::to_string(i) + " of " + std::to_string(actual.size()) + " (expected " +
          std::to_string(expected.size()) + ")\nactual:\n" + window(actual) + "expected:\n" + window(expected);

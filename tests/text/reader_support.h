@@ -35,7 +35,7 @@ class Calls {
   Calls &special(int32_t a, int32_t b);
   Calls &attr(int32_t code, bool on);
   Calls &indents(int leftColumns, int firstColumns);  // SoIndents(left, 0, first) in twips
-  Calls &tabs(const std::vector<Tab> &stops);           // begin, one per stop, end
+  Calls &tabs(const std::vector<Tab> &stops);         // begin, one per stop, end
   // A margin change: SoMargins, then SoIndents(left, 0, left).
   Calls &margins(int leftColumns, int rightColumns);
   Calls &paragraph() { return brk(SO_BREAK_PARAGRAPH); }
@@ -81,19 +81,16 @@ CodeRule codeRule(int code);
 void codeOutput(Calls &calls, uint8_t code, bool ignoredAttr);
 
 // A text-variant line with one attribute byte per code, written as runs of equal bytes.
-writer::TextLine textLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs,
-                          uint8_t format = 0);
+writer::TextLine textLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs, uint8_t format = 0);
 // A pairs-variant line with one attribute byte per code.
-writer::PairsLine pairsLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs,
-                            uint8_t format = 0);
+writer::PairsLine pairsLine(const writer::Bytes &codes, const std::vector<uint8_t> &attrs, uint8_t format = 0);
 
 // Both ways of writing a line, for tests that hold for either.
 enum class Variant { kText, kPairs };
 const char *variantName(Variant v);
 writer::Records &addLine(writer::Records &records, Variant v, const writer::Bytes &codes,
                          const std::vector<uint8_t> &attrs = {}, uint8_t format = 0);
-inline writer::Records &addLine(writer::Records &records, Variant v, std::string_view codes,
-                                uint8_t format = 0) {
+inline writer::Records &addLine(writer::Records &records, Variant v, std::string_view codes, uint8_t format = 0) {
   return addLine(records, v, writer::bytesOf(codes), {}, format);
 }
 
@@ -120,8 +117,7 @@ struct Step {
 
 // Reads the document in calls until one ends it (SoBreak 2, or a result of -1), at most `limit`.
 // With `positions`, records the position after every call (VwStreamTell, VwGetData) into it.
-std::vector<Step> readSteps(Session &s, int limit = 100000,
-                            std::vector<std::array<uint8_t, 24>> *positions = nullptr);
+std::vector<Step> readSteps(Session &s, int limit = 100000, std::vector<std::array<uint8_t, 24>> *positions = nullptr);
 
 // Where two long lists of calls first differ, with the calls around that point in text form;
 // empty when they are equal. Long outputs are compared with it rather than as whole texts.

@@ -134,9 +134,9 @@ TEST(RecordStream, EndOfDataEverywhere) {
     if (cut < line1) return {0, Calls().end(), 0, 0, 0, 1, 0};  // in the unknown or the ruler record
     // Into the pairs line: envelope 4, format 1, 12 bytes, has-text 1, pairs 6, tail 2.
     const size_t p = cut - line1;
-    if (p < 17) return {0, Calls().end(), 0, 0, 0, 1, 0};      // before its has-text byte
-    if (p < 20) return {-1, {}, 0, 0, 0, 1, 0};                 // has-text -1 (text variant) or a pair cut
-    if (p < 22) return {-1, Calls().ch('a'), 0, 0, 0, 1, 0};   // 'b' with attribute -1 is silent
+    if (p < 17) return {0, Calls().end(), 0, 0, 0, 1, 0};     // before its has-text byte
+    if (p < 20) return {-1, {}, 0, 0, 0, 1, 0};               // has-text -1 (text variant) or a pair cut
+    if (p < 22) return {-1, Calls().ch('a'), 0, 0, 0, 1, 0};  // 'b' with attribute -1 is silent
     if (p < 23) return {-1, Calls().chars("ab"), 0, 0, 0, 1, 0};
     if (cut < line2) return {-1, line1Calls, 0, kFlagParagraphEnded, 0, 1, 0};  // the 17 acts on
     // Into the text line: envelope 4, format 1, 12 bytes, has-text 1, T 2, codes 3, runs 4, tail 2.
@@ -144,9 +144,9 @@ TEST(RecordStream, EndOfDataEverywhere) {
     const Calls read = Calls(line1Calls).then(rulerCalls);
     const Calls para = Calls().indents(10, 10).paragraph();
     if (t < 5) return {0, Calls(line1Calls).end(), 1, 0, 0, 1, 0};  // before the format number
-    if (t < 17) return {0, Calls(read).end(), 1, 0, 0, 1, 10};       // in the 12 bytes
-    if (t < 20) return {-1, read, 1, 0, 0, 1, 10};                   // has-text or T cut: no codes
-    if (t < 23) return {-1, read, 1, 0, 0, 1, 10};  // codes cut: the attribute -1 silences them all
+    if (t < 17) return {0, Calls(read).end(), 1, 0, 0, 1, 10};      // in the 12 bytes
+    if (t < 20) return {-1, read, 1, 0, 0, 1, 10};                  // has-text or T cut: no codes
+    if (t < 23) return {-1, read, 1, 0, 0, 1, 10};                  // codes cut: the attribute -1 silences them all
     if (t < 24) return {-1, Calls(read).then(para), 1, kFlagParagraphEnded, 0, 1, 10};  // only 17 acts
     if (t < 25) {  // the first run's length missing: its attribute holds for the whole line
       return {-1, Calls(read).attr(2, true).chars("cd").then(para), 1, kFlagParagraphEnded, 0x40, 1, 10};

@@ -29,8 +29,7 @@ TEST(Rulers, SelectedAndSelectedAgain) {
   const std::vector<Tab> tabs1{{'T', 20}, {'N', 40}};
   const std::vector<Tab> tabs3{{'C', 12}};
   const RulerRecord rulers = RulerRecord::identity({
-      RulerEntry::margins(10, 65, pairsOf(tabs1)),
-      RulerEntry::margins(5, 70),
+      RulerEntry::margins(10, 65, pairsOf(tabs1)), RulerEntry::margins(5, 70),
       RulerEntry::margins(10, 65, pairsOf(tabs3)),  // the margins of ruler 1
   });
   for (Variant v : kVariants) {
@@ -38,9 +37,9 @@ TEST(Rulers, SelectedAndSelectedAgain) {
     writer::Records records;
     records.bodyStart().ruler(rulers);
     addLine(records, v, writer::bytesOf("a"), {}, 1);
-    addLine(records, v, writer::bytesOf("b"), {}, 1);    // the same ruler: tabs, no margins
-    addLine(records, v, writer::bytesOf("c"), {}, 0);    // format 0: nothing
-    addLine(records, v, writer::bytesOf("d"), {}, 3);    // another ruler, the same margins
+    addLine(records, v, writer::bytesOf("b"), {}, 1);  // the same ruler: tabs, no margins
+    addLine(records, v, writer::bytesOf("c"), {}, 0);  // format 0: nothing
+    addLine(records, v, writer::bytesOf("d"), {}, 3);  // another ruler, the same margins
     addLine(records, v, writer::bytesOf("e"), {0x40}, 2);
     addLine(records, v, writer::bytesOf("f\x11"), {}, 1);
     records.end();
@@ -48,13 +47,24 @@ TEST(Rulers, SelectedAndSelectedAgain) {
     EXPECT_EQ(o.read(), 0);
     EXPECT_EQ(o.text(), Calls()
                             .start()
-                            .tabs(tabs1).margins(10, 65).chars("a ")
-                            .tabs(tabs1).chars("b ")
+                            .tabs(tabs1)
+                            .margins(10, 65)
+                            .chars("a ")
+                            .tabs(tabs1)
+                            .chars("b ")
                             .chars("c ")
-                            .tabs(tabs3).chars("d ")
-                            .tabs({}).margins(5, 70).attr(2, true).chars("e ")
-                            .tabs(tabs1).margins(10, 65).attr(2, false).ch('f')
-                            .indents(10, 10).paragraph()  // the margin enters both indents
+                            .tabs(tabs3)
+                            .chars("d ")
+                            .tabs({})
+                            .margins(5, 70)
+                            .attr(2, true)
+                            .chars("e ")
+                            .tabs(tabs1)
+                            .margins(10, 65)
+                            .attr(2, false)
+                            .ch('f')
+                            .indents(10, 10)
+                            .paragraph()  // the margin enters both indents
                             .end()
                             .str());
     Save save;
@@ -80,9 +90,15 @@ TEST(Rulers, MarginsComparedWithThoseInForce) {
   EXPECT_EQ(o.read(), 0);
   EXPECT_EQ(o.text(), Calls()
                           .start()
-                          .tabs({{'T', 8}}).chars("a ")
-                          .tabs({{'T', 9}}).margins(0, 0).chars("b ")
-                          .tabs({{'T', 8}}).margins(0, 75).ch('c').paragraph()
+                          .tabs({{'T', 8}})
+                          .chars("a ")
+                          .tabs({{'T', 9}})
+                          .margins(0, 0)
+                          .chars("b ")
+                          .tabs({{'T', 8}})
+                          .margins(0, 75)
+                          .ch('c')
+                          .paragraph()
                           .end()
                           .str());
 }
@@ -103,8 +119,13 @@ TEST(Rulers, FormatNumbersThatSelectNothing) {
     EXPECT_EQ(o.read(), 0);
     EXPECT_EQ(o.text(), Calls()
                             .start()
-                            .ch('a').paragraph()
-                            .tabs({{'T', 20}}).margins(10, 65).ch('b').indents(10, 10).paragraph()
+                            .ch('a')
+                            .paragraph()
+                            .tabs({{'T', 20}})
+                            .margins(10, 65)
+                            .ch('b')
+                            .indents(10, 10)
+                            .paragraph()
                             .end()
                             .str());
   }
@@ -122,8 +143,7 @@ TEST(Rulers, TabStops) {
       {"both kinds", {{'T', 20}, {'N', 40}, {0, 3}, {'n', 5}}, {{'T', 20}, {'N', 40}, {0, 3}, {'n', 5}}},
       {"unsorted and repeated", {{'T', 50}, {'T', 10}, {'T', 10}}, {{'T', 50}, {'T', 10}, {'T', 10}}},
       {"column 255 and column 0", {{'N', 255}, {'T', 0}}, {{'N', 255}, {'T', 0}}},
-      {"margins among the stops", {{'T', 4}, {'L', 2}, {'N', 6}, {'R', 70}, {'T', 8}},
-       {{'T', 4}, {'N', 6}, {'T', 8}}},
+      {"margins among the stops", {{'T', 4}, {'L', 2}, {'N', 6}, {'R', 70}, {'T', 8}}, {{'T', 4}, {'N', 6}, {'T', 8}}},
       {"a code of 0xFF ends the list", {{'T', 4}, {0xFF, 6}, {'T', 8}}, {{'T', 4}}},
       {"no stops", {}, {}},
   };
@@ -167,8 +187,8 @@ TEST(Rulers, LaterRulerRecordReplacesTheMap) {
   second.entries = {RulerEntry::unchanged(), RulerEntry::margins(30, 50)};
   writer::Records records;
   records.bodyStart()
-      .ruler(RulerRecord::identity({RulerEntry::margins(10, 65, {{'T', 20}}),
-                                    RulerEntry::margins(20, 60, {{'T', 30}})}))
+      .ruler(
+          RulerRecord::identity({RulerEntry::margins(10, 65, {{'T', 20}}), RulerEntry::margins(20, 60, {{'T', 30}})}))
       .text("a", 0, 1)
       .text("b", 0, 2)
       .ruler(second)
@@ -180,10 +200,18 @@ TEST(Rulers, LaterRulerRecordReplacesTheMap) {
   EXPECT_EQ(o.read(), 0);
   EXPECT_EQ(o.text(), Calls()
                           .start()
-                          .tabs({{'T', 20}}).margins(10, 65).chars("a ")
-                          .tabs({{'T', 30}}).margins(20, 60).chars("b ")
-                          .tabs({}).margins(30, 50).chars("c ")
-                          .tabs({{'T', 20}}).margins(10, 65).chars("d ")
+                          .tabs({{'T', 20}})
+                          .margins(10, 65)
+                          .chars("a ")
+                          .tabs({{'T', 30}})
+                          .margins(20, 60)
+                          .chars("b ")
+                          .tabs({})
+                          .margins(30, 50)
+                          .chars("c ")
+                          .tabs({{'T', 20}})
+                          .margins(10, 65)
+                          .chars("d ")
                           .chars("e ")
                           .end()
                           .str());
@@ -199,7 +227,8 @@ TEST(Rulers, RulerRecordBeforeTheBodyStart) {
       .end();
   Opened o(records);
   EXPECT_EQ(o.read(), 0);
-  EXPECT_EQ(o.text(), Calls().start().tabs({{'N', 12}}).margins(10, 65).ch('a').indents(10, 10).paragraph().end().str());
+  EXPECT_EQ(o.text(),
+            Calls().start().tabs({{'N', 12}}).margins(10, 65).ch('a').indents(10, 10).paragraph().end().str());
 }
 
 // Leading indent codes count from the left margin in force.
@@ -208,13 +237,20 @@ TEST(Rulers, IndentsCountFromTheLeftMargin) {
     SCOPED_TRACE(variantName(v));
     writer::Records records;
     records.bodyStart().ruler(RulerRecord::identity({RulerEntry::margins(10, 65)}));
-    addLine(records, v, writer::bytesOf("\xfa\xfa" "ab"), {}, 1);
-    addLine(records, v, writer::bytesOf("\xaf" "c\x11"), {}, 1);
+    addLine(records, v,
+            writer::bytesOf("\xfa\xfa"
+                            "ab"),
+            {}, 1);
+    addLine(records, v,
+            writer::bytesOf("\xaf"
+                            "c\x11"),
+            {}, 1);
     records.end();
     Opened o(records);
     EXPECT_EQ(o.read(), 0);
-    EXPECT_EQ(o.text(), Calls().start().tabs({}).margins(10, 65).chars("ab ").tabs({}).ch('c')
-                            .indents(11, 12).paragraph().end().str());
+    EXPECT_EQ(
+        o.text(),
+        Calls().start().tabs({}).margins(10, 65).chars("ab ").tabs({}).ch('c').indents(11, 12).paragraph().end().str());
     Save save;
     save.lineNo = 2;
     save.curLeft = 10;
@@ -253,7 +289,8 @@ TEST(Rulers, MarginsAfterARestore) {
   EXPECT_EQ(o.text(), Calls().start(0, 10, 10).tabs({{'T', 20}}).ch('b').paragraph().str());
   o.clear();
   ASSERT_EQ(o.read(), 0);  // through the second ruler record
-  EXPECT_EQ(o.text(), Calls().start(0, 10, 10).tabs({{'T', 33}}).margins(12, 60).ch('c').indents(12, 12).paragraph().str());
+  EXPECT_EQ(o.text(),
+            Calls().start(0, 10, 10).tabs({{'T', 33}}).margins(12, 60).ch('c').indents(12, 12).paragraph().str());
 
   // Back after "a" with the margins of the open: ruler 1 now holds what the second record gave it.
   std::array<uint8_t, 24> opened = afterA;
@@ -262,7 +299,8 @@ TEST(Rulers, MarginsAfterARestore) {
   o.s.restore(opened);
   o.clear();
   ASSERT_EQ(o.read(), 0);
-  EXPECT_EQ(o.text(), Calls().start(0, 10, 10).tabs({{'T', 33}}).margins(12, 60).ch('b').indents(12, 12).paragraph().str());
+  EXPECT_EQ(o.text(),
+            Calls().start(0, 10, 10).tabs({{'T', 33}}).margins(12, 60).ch('b').indents(12, 12).paragraph().str());
 }
 
 }  // namespace

@@ -29,32 +29,51 @@ struct RunCase {
 
 TEST(AttributeRuns, TextVariantRuns) {
   const RunCase cases[] = {
-      {"runs switch on, a zero byte switches all off",
-       runsLine("abcde", {{0x40, 2}, {0x20, 2}, {0x00, 1}}),
+      {"runs switch on, a zero byte switches all off", runsLine("abcde", {{0x40, 2}, {0x20, 2}, {0x00, 1}}),
        Calls().attr(2, true).chars("ab").attr(4, true).chars("cd").attr(2, false).attr(4, false).chars("e ")},
-      {"a byte lacking a bit leaves it on",
-       runsLine("abcd", {{0x40, 1}, {0x20, 1}, {0x10, 1}, {0x00, 1}}),
-       Calls().attr(2, true).ch('a').attr(4, true).ch('b').attr(5, true).ch('c')
-           .attr(2, false).attr(4, false).attr(5, false).chars("d ")},
+      {"a byte lacking a bit leaves it on", runsLine("abcd", {{0x40, 1}, {0x20, 1}, {0x10, 1}, {0x00, 1}}),
+       Calls()
+           .attr(2, true)
+           .ch('a')
+           .attr(4, true)
+           .ch('b')
+           .attr(5, true)
+           .ch('c')
+           .attr(2, false)
+           .attr(4, false)
+           .attr(5, false)
+           .chars("d ")},
       {"five attributes in the order 2 11 10 4 5", runsLine("ab", {{0x7C, 1}, {0x00, 1}}),
-       Calls().attr(2, true).attr(11, true).attr(10, true).attr(4, true).attr(5, true).ch('a')
-           .attr(2, false).attr(11, false).attr(10, false).attr(4, false).attr(5, false).chars("b ")},
+       Calls()
+           .attr(2, true)
+           .attr(11, true)
+           .attr(10, true)
+           .attr(4, true)
+           .attr(5, true)
+           .ch('a')
+           .attr(2, false)
+           .attr(11, false)
+           .attr(10, false)
+           .attr(4, false)
+           .attr(5, false)
+           .chars("b ")},
       {"a first run of length 0 covers no character", runsLine("abc", {{0x40, 0}, {0x20, 3}}),
        Calls().attr(2, true).attr(4, true).chars("abc ")},
-      {"a run of length 0 inside the line holds for its rest",
-       runsLine("abcd", {{0x40, 1}, {0x10, 0}, {0x08, 5}}),
+      {"a run of length 0 inside the line holds for its rest", runsLine("abcd", {{0x40, 1}, {0x10, 0}, {0x08, 5}}),
        Calls().attr(2, true).ch('a').attr(5, true).chars("bcd ")},
       {"a byte with bit 0x01 changes nothing and silences its characters",
-       runsLine("ab\x1a" "c", {{0x40, 1}, {0x41, 2}, {0x00, 1}}),
+       runsLine("ab\x1a"
+                "c",
+                {{0x40, 1}, {0x41, 2}, {0x00, 1}}),
        Calls().attr(2, true).ch('a').special(1, 1).attr(2, false).chars("c ")},
       {"bits 0x80 and 0x02 carry nothing and switch nothing off",
        runsLine("abcd", {{0x40, 1}, {0x80, 1}, {0x02, 1}, {0x00, 1}}),
        Calls().attr(2, true).chars("abc").attr(2, false).chars("d ")},
-      {"runs longer than the line", runsLine("ab", {{0x04, 200}, {0x08, 1}}),
-       Calls().attr(10, true).chars("ab ")},
+      {"runs longer than the line", runsLine("ab", {{0x04, 200}, {0x08, 1}}), Calls().attr(10, true).chars("ab ")},
       // Runs that cover too few codes: the next run comes from the bytes after them, here the
       // record's tail, which the record's length counts.
-      {"runs that run out", [] {
+      {"runs that run out",
+       [] {
          writer::TextLine line = runsLine("abcd", {{0x40, 2}});
          line.tail = {0x20, 5};
          return line;
@@ -72,20 +91,26 @@ TEST(AttributeRuns, TextVariantRuns) {
 }
 
 TEST(AttributeRuns, PairsCarryOneByteEach) {
-  writer::PairsLine line =
-      pairsLine(writer::bytesOf("abcdef"), {0x40, 0x60, 0x00, 0x01, 0x04, 0xFF});
+  writer::PairsLine line = pairsLine(writer::bytesOf("abcdef"), {0x40, 0x60, 0x00, 0x01, 0x04, 0xFF});
   writer::Records records;
   records.bodyStart().line(line).pairs("g\x11", 0x00).end();
   Opened o(records);
   EXPECT_EQ(o.read(), 0);
   EXPECT_EQ(o.text(), Calls()
                           .start()
-                          .attr(2, true).ch('a')
-                          .attr(4, true).ch('b')
-                          .attr(2, false).attr(4, false).ch('c')
-                          .attr(10, true).ch('e')  // 'd' and 'f' are silenced by bit 0x01
+                          .attr(2, true)
+                          .ch('a')
+                          .attr(4, true)
+                          .ch('b')
+                          .attr(2, false)
+                          .attr(4, false)
+                          .ch('c')
+                          .attr(10, true)
+                          .ch('e')  // 'd' and 'f' are silenced by bit 0x01
                           .ch(' ')
-                          .attr(10, false).ch('g').paragraph()
+                          .attr(10, false)
+                          .ch('g')
+                          .paragraph()
                           .end()
                           .str());
 }
@@ -134,8 +159,9 @@ TEST(AttributeRuns, StateAcrossReadCalls) {
   o.read();
   o.clear();
   EXPECT_EQ(o.read(), 0);
-  EXPECT_EQ(o.text(), Calls().start(0x5C).attr(2, false).attr(11, false).attr(10, false).attr(5, false)
-                          .ch('d').paragraph().str());
+  EXPECT_EQ(
+      o.text(),
+      Calls().start(0x5C).attr(2, false).attr(11, false).attr(10, false).attr(5, false).ch('d').paragraph().str());
 }
 
 }  // namespace

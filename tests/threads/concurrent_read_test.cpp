@@ -146,10 +146,10 @@ TEST(ConcurrentReading, EightThreadsThroughTheCorpusInOrdersOfTheirOwn) {
 TEST(ConcurrentReading, CorpusReachesEveryKindOfOutput) {
   std::string all;
   for (const std::string &trace : references()) all += trace;
-  for (const char *wanted : {"\nsection 0\n", "\ntabs-begin\ntab 1 0 0 2880\n", "\ntab 4 46 0 ",
-                             "\nmargins 1440 9360\n", "\nindents 144 0 288\n", "\nspecial 1 1\n",
-                             "\nspecial 196 6\n", "\nattr 2 on\n", "\nattr 10 on\n", "\nbreak 1\n",
-                             "\nbreak 2\n", "\nrestore ", " -> -1 save "}) {
+  for (const char *wanted :
+       {"\nsection 0\n", "\ntabs-begin\ntab 1 0 0 2880\n", "\ntab 4 46 0 ", "\nmargins 1440 9360\n",
+        "\nindents 144 0 288\n", "\nspecial 1 1\n", "\nspecial 196 6\n", "\nattr 2 on\n", "\nattr 10 on\n",
+        "\nbreak 1\n", "\nbreak 2\n", "\nrestore ", " -> -1 save "}) {
     EXPECT_NE(all.find(wanted), std::string::npos) << wanted;
   }
   for (size_t i = 0; i < references().size(); ++i) {
@@ -159,8 +159,7 @@ TEST(ConcurrentReading, CorpusReachesEveryKindOfOutput) {
 
 TEST(ConcurrentReading, MultiPageDocumentsCrossTheirIndexPages) {
   for (const char *name : {"four IndexPages", "small pages shuffled"}) {
-    const auto c = std::find_if(corpus().begin(), corpus().end(),
-                                [&](const Case &k) { return k.name == name; });
+    const auto c = std::find_if(corpus().begin(), corpus().end(), [&](const Case &k) { return k.name == name; });
     ASSERT_NE(c, corpus().end()) << name;
     Session s(c->file);
     s.open();

@@ -63,8 +63,8 @@ class Prose {
   }
 
   Line makeLine(bool last) {
-    static constexpr std::string_view kWords[] = {"minutes", "of", "the", "board", "meeting",
-                                                  "March", "1987,", "as", "agreed;", "$4,512"};
+    static constexpr std::string_view kWords[] = {"minutes", "of",    "the", "board",   "meeting",
+                                                  "March",   "1987,", "as",  "agreed;", "$4,512"};
     static constexpr uint8_t kAttrs[] = {0x40, 0x20, 0x10, 0x08, 0x04, 0x41, 0x82};
     static constexpr uint8_t kOdd[] = {26, 249, 35, 196, 208, 94, 0, 27, 159, 209};
     Line line;
@@ -160,10 +160,18 @@ Bytes attributes() {
 Bytes indentsAndSpecials() {
   Records r;
   r.bodyStart()
-      .text("\xAF\xAF" "first line indented twice")
-      .text("\xFA" "then once\x11")
-      .pairs("\x23\x9F\xAF" "after 35 and 159 the 175 still counts\x11")
-      .text("short\xD0" "ened by 208 and cut here")
+      .text(
+          "\xAF\xAF"
+          "first line indented twice")
+      .text(
+          "\xFA"
+          "then once\x11")
+      .pairs(
+          "\x23\x9F\xAF"
+          "after 35 and 159 the 175 still counts\x11")
+      .text(
+          "short\xD0"
+          "ened by 208 and cut here")
       .text("x\xD0\xD0y\xD0z the rest is dropped\x11")
       .pairs("no join \xC4 after a 196")
       .text("specials \x1A \xF9 \x1B \x5E \x01 \xD1\x11");

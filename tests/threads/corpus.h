@@ -14,9 +14,9 @@ using writer::Bytes;
 
 // How the host drives one reading of a document.
 struct ReadPlan {
-  int stopEvery = 0;   // answer 1 to every n-th paragraph break; 0: never stop
-  int markEvery = 0;   // record a position before every n-th read call; 0: none
-  int restores = 0;    // after the document ended, return to that many recorded positions
+  int stopEvery = 0;  // answer 1 to every n-th paragraph break; 0: never stop
+  int markEvery = 0;  // record a position before every n-th read call; 0: none
+  int restores = 0;   // after the document ended, return to that many recorded positions
   int maxCalls = 20000;
 };
 

@@ -73,18 +73,21 @@ TEST(CharsetTables, EveryListedNameAsIconvHasIt) {
 
 TEST(CharsetTables, NamesWrittenOtherwise) {
   for (const std::string &name : listedNames()) {
-    for (const std::string &variant : {lower(name), name + "//TRANSLIT", lower(name) + "//IGNORE", name + ",",
-                                       " " + name + " ", name + "/"}) {
+    for (const std::string &variant :
+         {lower(name), name + "//TRANSLIT", lower(name) + "//IGNORE", name + ",", " " + name + " ", name + "/"}) {
       expectSame(variant);
     }
   }
 }
 
 TEST(CharsetTables, NamesIconvRefusesOrReadsItsOwnWay) {
+  // A list laid out by hand, many names to a line.
+  // clang-format off
   for (const std::string name :
        {"nope", "", " ", "//", "cp-437", "CP_437", "C/P437", "CP437/x", "CP437//x", "CP437///", "cp 437",
         "CP437:", ":CP437", "c.p437", "CP437\xc3\xbc", "ISO_8859-1:1987", "iso88591", "LATIN1//IGNORE//TRANSLIT",
         "CP437/ /", "cp437 //TRANSLIT", "UTF-8", "UTF-16", "ISO-2022-JP", "SHIFT_JIS", "CP1252", "KOI8-R"}) {
+    // clang-format on
     expectSame(name);
   }
 }

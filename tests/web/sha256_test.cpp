@@ -26,7 +26,8 @@ std::string opensslHex(const std::vector<uint8_t> &bytes) {
 
 std::string portableHex(const std::vector<uint8_t> &bytes, size_t piece) {
   convert::Sha256Digest digest;
-  for (size_t at = 0; at < bytes.size(); at += piece) digest.update(bytes.data() + at, std::min(piece, bytes.size() - at));
+  for (size_t at = 0; at < bytes.size(); at += piece)
+    digest.update(bytes.data() + at, std::min(piece, bytes.size() - at));
   const auto result = digest.finish();
   return convert::hexDigits(result.data(), result.size());
 }

@@ -48,17 +48,15 @@ TEST(StoredZip, BytesOfOneEntry) {
   const std::string common = le16(10) + le16(0x0800) + le16(0) + le16(0x6C21) + le16(0x5A86) + le32(0xd8932aac) +
                              le32(2) + le32(2) + le16(1) + le16(0);
   const std::string local = le32(0x04034b50) + common + "a" + "hi";
-  const std::string central = le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) +
-                              le32(0) + "a";
+  const std::string central =
+      le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) + le32(0) + "a";
   const std::string end = le32(0x06054b50) + le16(0) + le16(0) + le16(1) + le16(1) +
                           le32(static_cast<uint32_t>(central.size())) + le32(static_cast<uint32_t>(local.size())) +
                           le16(0);
   EXPECT_EQ(bytes, local + central + end);
 }
 
-TEST(StoredZip, EmptyArchiveIsItsEndRecord) {
-  EXPECT_EQ(archiveOf({}), le32(0x06054b50) + std::string(18, '\0'));
-}
+TEST(StoredZip, EmptyArchiveIsItsEndRecord) { EXPECT_EQ(archiveOf({}), le32(0x06054b50) + std::string(18, '\0')); }
 
 struct ReadBack {
   std::string name;

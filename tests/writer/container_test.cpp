@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The block structure as the writer lays it out: IndexBlock words, blocks placed by number and
 // the placement pack chooses for a logical stream.
+#include "samna_writer/container.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
-#include "samna_writer/container.h"
-
 namespace samna::writer {
 namespace {
 
-int16_t wordAt(const Bytes &file, size_t at) {
-  return static_cast<int16_t>(file.at(at) | file.at(at + 1) << 8);
-}
+int16_t wordAt(const Bytes &file, size_t at) { return static_cast<int16_t>(file.at(at) | file.at(at + 1) << 8); }
 
 std::vector<int16_t> entriesOf(const Bytes &file, uint32_t page) {
   std::vector<int16_t> entries;
@@ -100,9 +98,9 @@ TEST(Pack, ShuffledAndDescendingPlacementIsListedInReadingOrder) {
   struct Case {
     PackOptions options;
   };
-  for (const PackOptions &options : {PackOptions{.perPage = 8, .seed = 5},
-                                     PackOptions{.perPage = 8, .descending = true},
-                                     PackOptions{.perPage = 8, .seed = 5, .descending = true}}) {
+  for (const PackOptions &options :
+       {PackOptions{.perPage = 8, .seed = 5}, PackOptions{.perPage = 8, .descending = true},
+        PackOptions{.perPage = 8, .seed = 5, .descending = true}}) {
     const Packed packed = pack(logical, options);
     ASSERT_EQ(packed.pages, 3u);
     std::vector<uint32_t> sorted = packed.blocks;

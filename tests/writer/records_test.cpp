@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The bytes of the record stream as the writer lays them out: envelope, ruler payload and the
 // two variants of a text line.
-#include <gtest/gtest.h>
-
 #include "samna_writer/records.h"
+
+#include <gtest/gtest.h>
 
 namespace samna::writer {
 namespace {
@@ -48,18 +48,23 @@ TEST(RulerPayload, MapSkippedAreaEntriesAndTail) {
   Bytes map = zeros(60);
   map[0] = 2;
   map[59] = 1;
-  const Bytes expected = cat({map, zeros(96),
-                              {10, 0}, zeros(12), {'L', 10, 'R', 65, 'N', 20, 'T', 30},
+  const Bytes expected = cat({map,
+                              zeros(96),
+                              {10, 0},
+                              zeros(12),
+                              {'L', 10, 'R', 65, 'N', 20, 'T', 30},
                               {0, 0},
-                              {3, 0}, zeros(12), {'R', 70},
+                              {3, 0},
+                              zeros(12),
+                              {'R', 70},
                               {0xEE, 0xDD}});
   EXPECT_EQ(rulerPayload(ruler), expected);
 
   Records r;
   r.ruler(ruler);
-  EXPECT_EQ(r.bytes(), cat({{0xF5, 3, static_cast<uint8_t>(expected.size() & 0xFF),
-                             static_cast<uint8_t>(expected.size() >> 8)},
-                            expected}));
+  EXPECT_EQ(r.bytes(),
+            cat({{0xF5, 3, static_cast<uint8_t>(expected.size() & 0xFF), static_cast<uint8_t>(expected.size() >> 8)},
+                 expected}));
 }
 
 TEST(RulerPayload, IdentityMapAndStatedLength) {
@@ -89,8 +94,8 @@ TEST(TextLine, HeaderLengthCodesRunsAndTail) {
   line.length = 0x0102;
   Records r;
   r.line(line);
-  EXPECT_EQ(r.bytes(), cat({{0xF5, 1, 0x02, 0x01, 4}, zeros(12), {9}, {0xFE, 0xFF}, {'A', 'b'},
-                            {0x40, 1, 0x00, 1}, {0x77}}));
+  EXPECT_EQ(r.bytes(),
+            cat({{0xF5, 1, 0x02, 0x01, 4}, zeros(12), {9}, {0xFE, 0xFF}, {'A', 'b'}, {0x40, 1, 0x00, 1}, {0x77}}));
 }
 
 TEST(TextLine, ShorthandSplitsRunsAt255AndKeepsOneRunForNoCodes) {

@@ -75,9 +75,8 @@ Bytes letter() {
   r.text("14 March 1989" + std::string(1, kBreak), kPlain, 1);
   r.text(std::string(1, kBreak), kPlain, 1);
   r.text("Dear Ms. Lindqvist," + std::string(1, kBreak), kPlain, 1);
-  r.line(styled({{kPlain, "Thank you for your letter of the second. The "},
-                 {kBold, "survey maps"},
-                 {kPlain, " you asked"}}, 1));
+  r.line(styled(
+      {{kPlain, "Thank you for your letter of the second. The "}, {kBold, "survey maps"}, {kPlain, " you asked"}}, 1));
   r.text("about are ready, and I will send them by the end of the month, together with the", kPlain, 1);
   r.line(styled({{kPlain, "notes of the "}, {kItalic, "field team"}, {kPlain, "." + std::string(1, kBreak)}}, 1));
   r.text(std::string(1, kBreak), kPlain, 1);
@@ -97,10 +96,20 @@ Bytes report() {
       RulerEntry::margins(16, 60, {RulerPair{'T', 24}}),
   }));
   r.line(styled({{kBold, "Quarterly report"}, {kPlain, std::string(1, kBreak)}}, 1));
-  r.line(styled({{kPlain, "Every attribute: "}, {kBold, "bold"}, {kPlain, ", "}, {kItalic, "italic"},
-                 {kPlain, ", "}, {kUnderline, "underlined"}, {kPlain, ", H"}, {kSubscript, "2"},
-                 {kPlain, "O, E = mc"}, {kSuperscript, "2"}, {kPlain, ", and "},
-                 {kBold | kItalic | kUnderline, "all three at once"}, {kPlain, "." + std::string(1, kBreak)}}, 1));
+  r.line(styled({{kPlain, "Every attribute: "},
+                 {kBold, "bold"},
+                 {kPlain, ", "},
+                 {kItalic, "italic"},
+                 {kPlain, ", "},
+                 {kUnderline, "underlined"},
+                 {kPlain, ", H"},
+                 {kSubscript, "2"},
+                 {kPlain, "O, E = mc"},
+                 {kSuperscript, "2"},
+                 {kPlain, ", and "},
+                 {kBold | kItalic | kUnderline, "all three at once"},
+                 {kPlain, "." + std::string(1, kBreak)}},
+                1));
   r.text("Specials: a tab" + std::string(1, kTab) + "between words, a no-break" + std::string(1, kNoBreakSpace) +
              "space, page " + std::string(1, kPageNumber) + ", and a hyphen that joins infor" +
              std::string(1, kSoftHyphen),
@@ -108,9 +117,11 @@ Bytes report() {
   r.text("mation across two lines." + std::string(1, kBreak), kPlain, 1);
   r.text("Item" + std::string(1, kTab) + "Place" + std::string(1, kTab) + "Amount" + std::string(1, kBreak), kBold, 2);
   r.text("Pens" + std::string(1, kTab) + "Oslo" + std::string(1, kTab) + "12.50" + std::string(1, kBreak), kPlain, 2);
-  r.text("Paper" + std::string(1, kTab) + "Bergen" + std::string(1, kTab) + "1040.75" + std::string(1, kBreak), kPlain, 2);
+  r.text("Paper" + std::string(1, kTab) + "Bergen" + std::string(1, kTab) + "1040.75" + std::string(1, kBreak), kPlain,
+         2);
   r.text(std::string(2, kIndent) + "A quotation set in from both margins, its first line indented two", kPlain, 3);
-  r.text(std::string(1, kIndent) + "columns further, the lines after it one column." + std::string(1, kBreak), kPlain, 3);
+  r.text(std::string(1, kIndent) + "columns further, the lines after it one column." + std::string(1, kBreak), kPlain,
+         3);
   r.pairs("Written in pairs: each character with its attribute byte." + std::string(1, kBreak), kPlain, 1);
   r.text("The end." + std::string(1, kBreak), kPlain, 1);
   return writer::pack(framed(r)).file;

@@ -87,8 +87,8 @@ extern "C" {
 // the name the report gives its output, `time` the seconds since 1970 the office packages record
 // (null or empty: now). Null only when memory is exhausted.
 EMSCRIPTEN_KEEPALIVE WebCall *samna_web_convert(samna_converter *converter, const char *path, const char *name,
-                                                int format, uint32_t width, int salvage, int layout,
-                                                const char *output, const char *time) {
+                                                int format, uint32_t width, int salvage, int layout, const char *output,
+                                                const char *time) {
   auto *call = new (std::nothrow) WebCall;
   if (call == nullptr) return nullptr;
   setConversionTime(time);

@@ -2,9 +2,8 @@
 /* A program over libsamna-convert alone: converts the document named on its command line to
  * text on standard output, with the converter's message on standard error when it fails. The
  * core finds the filter installed beside it. usage: samna_convert_text DOCUMENT */
-#include <stdio.h>
-
 #include <samna/convert.h>
+#include <stdio.h>
 
 static int toStdout(void *user, const void *data, size_t size) {
   (void)user;

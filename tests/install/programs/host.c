@@ -4,11 +4,10 @@
  * its command line through a BlockFile over stdio and prints the characters the filter hands it,
  * a newline at the end of each paragraph, and at the end a line "paragraphs N characters N".
  * usage: samna_host DOCUMENT */
+#include <samna/samna.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <samna/samna.h>
 
 typedef struct StdioBlock {
   BlockFile ops; /* first: the filter's BlockFile pointer is this record's */

@@ -21,7 +21,7 @@ struct IndexBlock {
   uint16_t signature = kSignature;  // interpreted nowhere but written in IndexPage 0
   int16_t continuation = 0;         // 1: another IndexPage follows
   uint16_t third = 0;
-  std::vector<int16_t> entries;     // up to 253; the rest are written as 0
+  std::vector<int16_t> entries;  // up to 253; the rest are written as 0
 };
 
 // A Samna file built block by block: anything can go anywhere.
@@ -46,12 +46,12 @@ struct PackOptions {
   // entries after its last used one, so the stream also reads the block that physically follows
   // that one: the stream is then `logical` with such blocks read twice.
   uint32_t perPage = kEntriesPerPage;
-  uint32_t seed = 0;                   // 0: data blocks in file order; else shuffled with it
-  uint32_t emptyEvery = 0;             // an empty entry (0, then -1, ...) after every n used ones
+  uint32_t seed = 0;        // 0: data blocks in file order; else shuffled with it
+  uint32_t emptyEvery = 0;  // an empty entry (0, then -1, ...) after every n used ones
   // Empty entries after the last used one of each page. On a page that continues, the stream
   // then also reads the block that physically follows the page's last used block.
   uint32_t trailingEmpty = 0;
-  bool descending = false;             // data blocks placed in falling order
+  bool descending = false;  // data blocks placed in falling order
 };
 
 // A packed document and where each of its logical blocks lies.
