@@ -59,7 +59,11 @@ samna_result *convertWith(samna_converter *converter, const samna_input *input, 
   samna_result &result = *session.result();
 
   Sink sink(write, user);
-  sink.hashBeside(converter->hashing);
+  if (converter->hashes) {
+    sink.hashBeside(converter->hashing);
+  } else {
+    sink.leaveHashToCaller();
+  }
   std::unique_ptr<Renderer> renderer = entry->make(sink, renderOptions(options));
   auto *office = dynamic_cast<OfficeRenderer *>(renderer.get());
 #ifdef SAMNA_PDF

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "api/hashes_left.h"
 #include "api/result.h"
 
 namespace samna::convert {
@@ -120,3 +121,11 @@ extern "C" const char *samna_converter_error(const samna_converter *converter) {
 extern "C" const samna_filter_identity *samna_converter_identity(const samna_converter *converter) {
   return converter != nullptr && converter->status == SAMNA_OK ? &converter->identity : nullptr;
 }
+
+namespace samna::convert {
+
+void leaveHashesToCaller(samna_converter *converter) {
+  if (converter != nullptr) converter->hashes = false;
+}
+
+}  // namespace samna::convert

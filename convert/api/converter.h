@@ -34,6 +34,10 @@ struct samna_converter {
   samna::convert::PdfOffice pdfOffice{officeProfile};
 #endif
   samna::convert::Cancellation cancel;
+  // SHA-256 of each input and output. Off only for a caller inside the core's own build that
+  // hashes later, and only what it needs (the web build's bridge, on its one thread): the
+  // results then carry kHashLeftToCaller where the digests would stand.
+  bool hashes = true;
   // Threads beside the calls: the structural walk's, and the output hash's.
   samna::convert::SideThread walking;
   samna::convert::SideThread hashing;

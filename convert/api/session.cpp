@@ -137,7 +137,7 @@ bool Session::start() {
     if (file_.reason != nullptr) result_->reason = file_.reason;
     return false;
   }
-  hash_ = std::make_unique<Sha256>();
+  if (converter_->hashes) hash_ = std::make_unique<Sha256>();
   if (!loadImage(file_, image_)) return failUnreadable();
   imageFile_ = std::make_unique<ImageFile>(file_.file, image_);
   BlockFile *base = imageFile_->file();
@@ -154,7 +154,11 @@ bool Session::start() {
   // The rest of a file the image does not hold whole is hashed on this thread, after the image.
   assessment_ = std::make_unique<Assessment>(file_, view_.get(), read, size, image_, limit_,
                                              image_.whole() ? hash_.get() : nullptr, converter_->walking);
-  if (!assessment_->hashes() && !hashInput(file_, image_, *hash_)) return failUnreadable();
+  if (hash_ == nullptr) {
+    file_.sha256 = kHashLeftToCaller;
+  } else if (!assessment_->hashes() && !hashInput(file_, image_, *hash_)) {
+    return failUnreadable();
+  }
   result_->bytesIn = file_.size;
   guard_ = std::make_unique<ReadGuard>(read, &converter_->cancel, limit_.bytes);
   return true;

@@ -77,7 +77,7 @@ bool Sink::hand(bool beside) {
     hashing_ = {hash_, buffer_, used_};
     lastHash_ = side_->post({&Sink::hashOnSide, &hashing_});
   }
-  if (lastHash_ == 0) hash_->update(buffer_, used_);
+  if (lastHash_ == 0 && !hashLeft_) hash_->update(buffer_, used_);
   total_ += used_;
   if (write_ == nullptr || write_(user_, buffer_, used_) != 0) failed_ = true;
   used_ = 0;
@@ -89,7 +89,7 @@ bool Sink::hand(bool beside) {
 std::string Sink::sha256() {
   if (side_ != nullptr) side_->waitFor(lastHash_);
   lastHash_ = 0;
-  return hash_->hex();
+  return hashLeft_ ? std::string(kHashLeftToCaller) : hash_->hex();
 }
 
 }  // namespace samna::convert

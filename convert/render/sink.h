@@ -65,6 +65,9 @@ class Sink {
   // Full buffers are hashed on `side` from here on; false (and nothing changes) without memory
   // for the second buffer.
   bool hashBeside(SideThread &side);
+  // Nothing is hashed: sha256() gives kHashLeftToCaller, for a caller that hashes the output
+  // itself when it needs to.
+  void leaveHashToCaller() { hashLeft_ = true; }
 
   // From here on, the last byte put stays in the buffer when the rest is handed on to make room,
   // so that unput() can take it back.
@@ -112,6 +115,7 @@ class Sink {
   uint64_t total_ = 0;
   bool failed_ = false;
   Sha256 *hash_;
+  bool hashLeft_ = false;
 };
 
 }  // namespace samna::convert

@@ -25,6 +25,10 @@ class Sha256 {
   std::string digest_;
 };
 
+// The hash a result carries where a converter was told to leave hashing to its caller (see
+// samna_converter::hashes): it stands where the digest would, and is never a digest.
+inline constexpr const char *kHashLeftToCaller = "left-to-caller";
+
 // The SHA-256 of a file's bytes read through `fd` with pread; empty when it cannot be read.
 std::string sha256OfFile(int fd, uint64_t *size);
 

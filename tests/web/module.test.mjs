@@ -4,6 +4,7 @@
 // `samna info --json`, the report line and warnings are the tool's, and bad input and bad
 // options say what is wrong.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -116,6 +117,27 @@ test('what is no Samna document is said to be none, and nothing breaks', () => {
     const result = samna.convert(bytes, { name: 'cut.sam' });
     assert.ok(['warnings', 'failed', 'converted'].includes(result.status));
     assert.equal(JSON.parse(result.report).bytes_in, bytes.length);
+  }
+});
+
+// The report's hashes are taken when the line is first read: of the input and of the output
+// as they are, and the line is then the same each time it is read.
+test('the report line carries the hashes of the input and the output', () => {
+  const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+  const cases = [
+    [exampleBytes('long.sam'), 'long.sam', 'html'],
+    [exampleBytes('damaged.sam'), 'damaged.sam', 'odt'],
+    [new Uint8Array(0), 'empty.sam', 'text'],
+    [new TextEncoder().encode('%PDF-1.4 not a document'), 'notes.pdf', 'markdown'],
+  ];
+  for (const [bytes, name, to] of cases) {
+    const result = samna.convert(bytes, { to, name, time });
+    assert.ok(Object.keys(result).includes('report'), name);
+    const line = JSON.parse(result.report);
+    assert.equal(line.sha256_in, sha256(bytes), name);
+    assert.equal(line.sha256_out, sha256(result.output), name);
+    assert.equal(result.report, result.report, name);
+    assert.doesNotMatch(result.report, /left-to-caller/, name);
   }
 });
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The web build's speed beside the native tool's, measured in one run: the module's time to load,
 // and the conversion rate of both on the same 15 MB document (samna_make_documents prose FILE 15),
-// for text and for HTML and ODT; with the sizes of samna.wasm and of the page, gzipped too.
+// for text, HTML and ODT, and for text with its report line read (which takes the hashes); with
+// the sizes of samna.wasm and of the page, gzipped too.
 // A benchmark, never a test: it asserts nothing.
 //
 // usage: node web/bench/speed.mjs [BUILD_DEFAULT] [BUILD_WEB]   (default build/default, build/web)
@@ -43,16 +44,21 @@ try {
   console.log(`module load: ${median(loads).toFixed(1)} ms (median of ${rounds}, wasm read and compiled each time)`);
   console.log(`document: ${megabytes.toFixed(1)} MiB`);
   console.log('format   web (s)  native (s)  web MiB/s  native MiB/s  web/native');
-  for (const to of ['text', 'html', 'odt']) {
+  // The report line's hashes are taken when it is read: the last row reads it, as a migration does.
+  for (const [to, label, readReport] of [['text', 'text', false], ['html', 'html', false], ['odt', 'odt', false],
+                                          ['text', 'text+rep', true]]) {
     const webTimes = [];
     const nativeTimes = [];
     for (let i = 0; i < rounds; ++i) {
-      webTimes.push(time(() => samna.convert(bytes, { to, name: 'prose.sam' })));
+      webTimes.push(time(() => {
+        const converted = samna.convert(bytes, { to, name: 'prose.sam' });
+        if (readReport) void converted.report;
+      }));
       nativeTimes.push(time(() => execFileSync(tool, ['convert', document, '--to', to, '-o', join(folder, `out.${to}`), '-q'])));
     }
     const w = median(webTimes);
     const n = median(nativeTimes);
-    console.log(`${to.padEnd(8)} ${w.toFixed(3).padStart(7)}  ${n.toFixed(3).padStart(10)}  ` +
+    console.log(`${label.padEnd(8)} ${w.toFixed(3).padStart(7)}  ${n.toFixed(3).padStart(10)}  ` +
                 `${(megabytes / w).toFixed(1).padStart(9)}  ${(megabytes / n).toFixed(1).padStart(12)}  ${(w / n).toFixed(2).padStart(10)}`);
   }
   const size = (path) => statSync(path).size;

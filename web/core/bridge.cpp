@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "api/hashes_left.h"
+#include "report/sha256.h"
 #include "samna/convert.h"
 
 namespace {
@@ -63,6 +65,18 @@ std::string reportLine(const char *name, const char *output, const samna_result 
   return line;
 }
 
+// The hash of `bytes` in place of the one `key` left to the caller in `line`. Written as JSON
+// writes a key, with its quotes, it cannot be part of a string inside the line, where quotes
+// are escaped.
+void putHash(std::string &line, const std::string &key, const void *bytes, size_t size) {
+  const std::string left = key + "\"" + samna::convert::kHashLeftToCaller + "\"";
+  const size_t at = line.find(left);
+  if (at == std::string::npos) return;
+  samna::convert::Sha256 hash;
+  hash.update(bytes, size);
+  line.replace(at, left.size(), key + "\"" + hash.hex() + "\"");
+}
+
 // The time the office packages record, as the core reads it: SOURCE_DATE_EPOCH when `time` is a
 // number of seconds, else now.
 void setConversionTime(const char *time) {
@@ -94,8 +108,24 @@ EMSCRIPTEN_KEEPALIVE WebCall *samna_web_convert(samna_converter *converter, cons
   setConversionTime(time);
   const samna_input input{path, -1, name};
   const samna_options options = optionsOf(width, salvage, layout);
+  // The report line's hashes come later, when the module is asked for the line
+  // (samna_web_report_hashed): a conversion for display does not pay for them.
+  samna::convert::leaveHashesToCaller(converter);
   call->result = samna_convert_with(converter, &input, format, &options, gather, call);
   if (call->result != nullptr) call->report = reportLine(name, output, call->result);
+  return call;
+}
+
+// The report line of a conversion, `line`, with the hashes it left to the caller put in: that
+// of `input`, the document's bytes, and that of `output` where the line describes an output.
+// Null only when memory is exhausted.
+EMSCRIPTEN_KEEPALIVE WebCall *samna_web_report_hashed(const char *line, const void *input, size_t input_size,
+                                                      const void *output, size_t output_size) {
+  auto *call = new (std::nothrow) WebCall;
+  if (call == nullptr) return nullptr;
+  call->report = line;
+  putHash(call->report, "\"sha256_in\":", input, input_size);
+  putHash(call->report, "\"sha256_out\":", output, output_size);
   return call;
 }
 

@@ -110,12 +110,52 @@ class Samna {
       this.#withString(output, (outputPtr) => this.#withString(time, (timePtr) => {
         const call = c._samna_web_convert(converter, path, namePtr, format, width, salvage, layout, outputPtr,
                                           timePtr);
+        let converted;
+        let line;
         try {
-          return { ...this.#summary(call), name: output, report: c.UTF8ToString(c._samna_web_call_report(call)) };
+          converted = { ...this.#summary(call), name: output };
+          line = c.UTF8ToString(c._samna_web_call_report(call));
+        } finally {
+          c._samna_web_call_free(call);
+        }
+        return this.#withReport(converted, line, asBytes(bytes));
+      })));
+  }
+
+  // The conversion's report line as `report`, its hashes of input and output taken the first time
+  // it is read, from the bytes as they are then: a conversion for display does not pay for them.
+  #withReport(converted, line, input) {
+    let report = null;
+    return Object.defineProperty(converted, 'report', {
+      enumerable: true,
+      get: () => (report ??= this.#hashed(line, input, converted.output)),
+    });
+  }
+
+  #hashed(line, input, output) {
+    const c = this.#core;
+    return this.#withBytes(input, (inputPtr) => this.#withBytes(output, (outputPtr) =>
+      this.#withString(line, (linePtr) => {
+        const call = c._samna_web_report_hashed(linePtr, inputPtr, input.length, outputPtr, output.length);
+        if (call === 0) throw new RangeError('samna: out of memory');
+        try {
+          return c.UTF8ToString(c._samna_web_call_report(call));
         } finally {
           c._samna_web_call_free(call);
         }
       })));
+  }
+
+  #withBytes(bytes, use) {
+    const c = this.#core;
+    const p = c._malloc(Math.max(bytes.length, 1));
+    if (p === 0) throw new RangeError('samna: out of memory');
+    try {
+      c.HEAPU8.set(bytes, p);
+      return use(p);
+    } finally {
+      c._free(p);
+    }
   }
 
   // What `samna info --json` prints for the document, as an object.

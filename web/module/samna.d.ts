@@ -67,7 +67,8 @@ export interface Conversion extends Status {
   name: string;
   warnings: Warning[];
   /** The document's line of a migration report (JSON, without its newline), as the tool writes
-   *  it for an output of this name; null when the charset was refused. */
+   *  it for an output of this name; null when the charset was refused. Its hashes of the input
+   *  and the output are taken when it is first read. */
   report: string | null;
 }
 
