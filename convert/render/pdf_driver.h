@@ -13,8 +13,10 @@
 //   {"error": "...", "status": N}            none was: LibreOffice's word for why, and how it
 //                                            ended if it did (it is then stopped)
 // It ends after a failure, and when a document cannot be closed after its PDF was told of; the end
-// of its input ends LibreOffice and the program. LibreOffice exports as --convert-to
-// with writer_pdf_Export and SelectPdfVersion 2 does: the same PDF/A-2b.
+// of its input ends LibreOffice and the program; and when the converter that started it is gone
+// (killed in the middle of an export too), it ends LibreOffice and itself within a second.
+// LibreOffice exports as --convert-to with writer_pdf_Export and SelectPdfVersion 2 does: the same
+// PDF/A-2b.
 #pragma once
 
 namespace samna::convert {
@@ -22,8 +24,10 @@ namespace samna::convert {
 inline constexpr const char *kPdfDriverProgram = R"PY(
 import json
 import os
+import signal
 import subprocess
 import sys
+import threading
 import time
 
 try:
@@ -47,6 +51,18 @@ def say(**answer):
 
 
 soffice, profile, pipe = sys.argv[1:4]
+parent = os.getppid()
+
+
+def watch_parent():
+    # The converter that started this program is gone (killed, or ended without closing its
+    # end): LibreOffice and this program, one process group, go too, whatever they are doing.
+    while os.getppid() == parent:
+        time.sleep(0.25)
+    os.killpg(0, signal.SIGKILL)
+
+
+threading.Thread(target=watch_parent, daemon=True).start()
 url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe
 office = subprocess.Popen(
     [soffice, "--headless", "--invisible", "--nocrashreport", "--nodefault", "--nologo",

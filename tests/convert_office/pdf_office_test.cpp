@@ -7,9 +7,11 @@
 #include "render/pdf_office.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -152,6 +154,40 @@ TEST_F(KeptOffice, AFailedAnOverlongAndACancelledExportEachCostOnlyThemselves) {
   EXPECT_TRUE(gone(restarted[0]));
   ASSERT_EQ(office.exportPdf(good, pdf, limits, error), PdfOffice::Export::kDone) << error;
   EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// A converter killed while its LibreOffice runs leaves none behind: the office notices it is gone
+// and ends itself, in the middle of an export too.
+TEST_F(KeptOffice, EndsWhenTheConverterIsKilled) {
+  const std::string good = package("good.odt", U"Dear reader,").string();
+  const std::string pdf = (root_ / "out.pdf").string();
+  for (const bool duringExport : {false, true}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      convert::PrivateFolder profile("samna-office");
+      PdfOffice office(profile);
+      std::string error;
+      if (office.exportPdf(good, pdf, {}, error) != PdfOffice::Export::kDone) _exit(1);
+      // Killed with the office idle, or while it exports the next document.
+      if (duringExport) {
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          kill(getpid(), SIGKILL);
+        }).detach();
+        office.exportPdf(good, pdf, {}, error);
+      }
+      kill(getpid(), SIGKILL);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the converter's process ended by itself: " << status;
+    for (int tries = 0; tries < 200 && !officesUnder(tmp_.string()).empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(officesUnder(tmp_.string()).empty()) << (duringExport ? "killed during an export" : "killed idle");
+  }
 }
 
 // A program that ends at once, as a stand-in for soffice does, is no LibreOffice to keep: every
