@@ -14,7 +14,8 @@
 //                                            ended if it did (it is then stopped)
 // It ends after a failure, and when a document cannot be closed after its PDF was told of; the end
 // of its input ends LibreOffice and the program; and when the converter that started it is gone
-// (killed in the middle of an export too), it ends LibreOffice and itself within a second.
+// (killed in the middle of an export too), it ends LibreOffice, removes the profile folder and
+// ends itself within a second or so.
 // LibreOffice exports as --convert-to with writer_pdf_Export and SelectPdfVersion 2 does: the same
 // PDF/A-2b.
 #pragma once
@@ -24,6 +25,7 @@ namespace samna::convert {
 inline constexpr const char *kPdfDriverProgram = R"PY(
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -46,29 +48,55 @@ def prop(name, value):
     return p
 
 
-def say(**answer):
-    print(json.dumps(answer), flush=True)
-
-
 soffice, profile, pipe = sys.argv[1:4]
+profile_folder = uno.fileUrlToSystemPath(profile)
 parent = os.getppid()
+
+
+def say(**answer):
+    try:
+        print(json.dumps(answer), flush=True)
+    except OSError:
+        # The converter is gone: watch_parent ends LibreOffice and this program.
+        time.sleep(60)
+        os._exit(0)
+
+
+def end_group_but_this():
+    me, group = os.getpid(), os.getpgid(0)
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) != me:
+            try:
+                if os.getpgid(int(entry)) == group:
+                    os.kill(int(entry), signal.SIGKILL)
+            except OSError:
+                pass
 
 
 def watch_parent():
     # The converter that started this program is gone (killed, or ended without closing its
-    # end): LibreOffice and this program, one process group, go too, whatever they are doing.
+    # end): LibreOffice, of this program's process group, goes too, whatever it is doing, and
+    # the profile folder the converter would have removed, which holds LibreOffice's temporary
+    # files too, goes with it.
     while os.getppid() == parent:
         time.sleep(0.25)
-    os.killpg(0, signal.SIGKILL)
+    end_group_but_this()
+    try:
+        office.wait(timeout=5)
+    except Exception:
+        pass
+    shutil.rmtree(profile_folder, ignore_errors=True)
+    os._exit(0)
 
 
-threading.Thread(target=watch_parent, daemon=True).start()
 url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe
 office = subprocess.Popen(
     [soffice, "--headless", "--invisible", "--nocrashreport", "--nodefault", "--nologo",
      "--nofirststartwizard", "--norestore", "-env:UserInstallation=" + profile,
      "--accept=pipe,name=%s;urp;" % pipe],
-    stdin=subprocess.DEVNULL, stdout=sys.stderr, stderr=sys.stderr)
+    stdin=subprocess.DEVNULL, stdout=sys.stderr, stderr=sys.stderr,
+    env=dict(os.environ, TMPDIR=profile_folder))
+threading.Thread(target=watch_parent, daemon=True).start()
 local = uno.getComponentContext()
 resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
 while True:
@@ -114,6 +142,9 @@ try:
     office.wait(timeout=10)
 except Exception:
     office.kill()
+# The input ended because the converter was killed: nobody else removes the profile.
+if os.getppid() != parent:
+    shutil.rmtree(profile_folder, ignore_errors=True)
 )PY";
 
 }  // namespace samna::convert

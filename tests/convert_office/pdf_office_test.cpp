@@ -156,8 +156,8 @@ TEST_F(KeptOffice, AFailedAnOverlongAndACancelledExportEachCostOnlyThemselves) {
   EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
 }
 
-// A converter killed while its LibreOffice runs leaves none behind: the office notices it is gone
-// and ends itself, in the middle of an export too.
+// A converter killed while its LibreOffice runs leaves none behind, nor its profile: the office
+// notices it is gone and ends itself, in the middle of an export too.
 TEST_F(KeptOffice, EndsWhenTheConverterIsKilled) {
   const std::string good = package("good.odt", U"Dear reader,").string();
   const std::string pdf = (root_ / "out.pdf").string();
@@ -187,6 +187,11 @@ TEST_F(KeptOffice, EndsWhenTheConverterIsKilled) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(officesUnder(tmp_.string()).empty()) << (duringExport ? "killed during an export" : "killed idle");
+    // Nor its profile: the folder the converter would have removed goes with the office.
+    for (int tries = 0; tries < 200 && !fs::is_empty(tmp_); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const fs::directory_entry &e : fs::directory_iterator(tmp_)) ADD_FAILURE() << "left behind: " << e.path();
   }
 }
 
