@@ -147,15 +147,7 @@ class Samna {
   }
 
   #withBytes(bytes, use) {
-    const c = this.#core;
-    const p = c._malloc(Math.max(bytes.length, 1));
-    if (p === 0) throw new RangeError('samna: out of memory');
-    try {
-      c.HEAPU8.set(bytes, p);
-      return use(p);
-    } finally {
-      c._free(p);
-    }
+    return this.#withMemory(Math.max(bytes.length, 1), (p) => this.#core.HEAPU8.set(bytes, p), use);
   }
 
   // What `samna info --json` prints for the document, as an object.
@@ -246,10 +238,16 @@ class Samna {
   #withString(text, use) {
     const c = this.#core;
     const size = c.lengthBytesUTF8(text) + 1;
+    return this.#withMemory(size, (p) => c.stringToUTF8(text, p, size), use);
+  }
+
+  // `size` bytes of the core's memory, filled by `fill`, for the length of `use`.
+  #withMemory(size, fill, use) {
+    const c = this.#core;
     const p = c._malloc(size);
     if (p === 0) throw new RangeError('samna: out of memory');
     try {
-      c.stringToUTF8(text, p, size);
+      fill(p);
       return use(p);
     } finally {
       c._free(p);
